@@ -1,0 +1,151 @@
+#include "Json.h"
+
+namespace Dorvik {
+
+namespace {
+
+const char HexDigits[] = "0123456789ABCDEF";
+
+void AppendUnicodeEscape(std::string& AOut, unsigned AUnit) {
+    AOut += "\\u";
+    AOut += HexDigits[(AUnit >> 12) & 0xF];
+    AOut += HexDigits[(AUnit >> 8) & 0xF];
+    AOut += HexDigits[(AUnit >> 4) & 0xF];
+    AOut += HexDigits[AUnit & 0xF];
+}
+
+// Decodes one UTF-8 sequence at AText[AIndex]; a malformed one reads as
+// U+FFFD and consumes one byte.
+char32_t NextCodePoint(const std::string& AText, std::size_t& AIndex) {
+    const auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(AText[I]); };
+    const unsigned char Lead = Byte(AIndex);
+    int Length = 0;
+    char32_t Code = 0;
+    if (Lead < 0x80) {
+        ++AIndex;
+        return Lead;
+    } else if ((Lead & 0xE0) == 0xC0) {
+        Length = 2;
+        Code = Lead & 0x1F;
+    } else if ((Lead & 0xF0) == 0xE0) {
+        Length = 3;
+        Code = Lead & 0x0F;
+    } else if ((Lead & 0xF8) == 0xF0) {
+        Length = 4;
+        Code = Lead & 0x07;
+    } else {
+        ++AIndex;
+        return 0xFFFD;
+    }
+    if (AIndex + Length > AText.size()) {
+        ++AIndex;
+        return 0xFFFD;
+    }
+    for (int I = 1; I < Length; ++I) {
+        const unsigned char Next = Byte(AIndex + I);
+        if ((Next & 0xC0) != 0x80) {
+            ++AIndex;
+            return 0xFFFD;
+        }
+        Code = (Code << 6) | (Next & 0x3F);
+    }
+    static const char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (Code < Smallest[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) {
+        ++AIndex;
+        return 0xFFFD;
+    }
+    AIndex += Length;
+    return Code;
+}
+
+void AppendValue(std::string& AOut, const TJson& AValue) {
+    switch (AValue.type()) {
+    case TJson::value_t::object: {
+        AOut += '{';
+        bool First = true;
+        for (auto It = AValue.begin(); It != AValue.end(); ++It) {
+            if (!First)
+                AOut += ',';
+            First = false;
+            AppendJsonString(AOut, It.key());
+            AOut += ':';
+            AppendValue(AOut, It.value());
+        }
+        AOut += '}';
+        break;
+    }
+    case TJson::value_t::array: {
+        AOut += '[';
+        bool First = true;
+        for (const auto& Item : AValue) {
+            if (!First)
+                AOut += ',';
+            First = false;
+            AppendValue(AOut, Item);
+        }
+        AOut += ']';
+        break;
+    }
+    case TJson::value_t::string:
+        AppendJsonString(AOut, AValue.get_ref<const std::string&>());
+        break;
+    case TJson::value_t::binary:
+        AOut += "null";
+        break;
+    default: // null, boolean, numbers: the library's form is already plain ASCII
+        AOut += AValue.dump();
+        break;
+    }
+}
+
+} // namespace
+
+void AppendJsonString(std::string& AOut, const std::string& AUtf8) {
+    AOut += '"';
+    std::size_t I = 0;
+    while (I < AUtf8.size()) {
+        const char32_t Code = NextCodePoint(AUtf8, I);
+        switch (Code) {
+        case '"':
+            AOut += "\\\"";
+            break;
+        case '\\':
+            AOut += "\\\\";
+            break;
+        case '\b':
+            AOut += "\\b";
+            break;
+        case '\t':
+            AOut += "\\t";
+            break;
+        case '\n':
+            AOut += "\\n";
+            break;
+        case '\f':
+            AOut += "\\f";
+            break;
+        case '\r':
+            AOut += "\\r";
+            break;
+        default:
+            if (Code < 32 || (Code >= 128 && Code < 0x10000)) {
+                AppendUnicodeEscape(AOut, Code);
+            } else if (Code >= 0x10000) {
+                const char32_t V = Code - 0x10000;
+                AppendUnicodeEscape(AOut, 0xD800 + (V >> 10));
+                AppendUnicodeEscape(AOut, 0xDC00 + (V & 0x3FF));
+            } else {
+                AOut += static_cast<char>(Code);
+            }
+        }
+    }
+    AOut += '"';
+}
+
+std::string JsonText(const TJson& AValue) {
+    std::string Out;
+    AppendValue(Out, AValue);
+    return Out;
+}
+
+} // namespace Dorvik

@@ -1,0 +1,31 @@
+#pragma once
+// JSON documents keep their members in insertion order. The compact writer
+// here gives the agent's answers their exact form: pure ASCII, with every
+// other character as \u and four upper-case hexadecimal digits.
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <string>
+
+using TJson = nlohmann::ordered_json;
+
+namespace Dorvik {
+
+// Compact, pure ASCII text of a JSON value.
+std::string JsonText(const TJson& AValue);
+// Appends one escaped string, with its quotation marks.
+void AppendJsonString(std::string& AOut, const std::string& AUtf8);
+
+inline std::string Utf8(const QString& AText) {
+    return AText.toStdString();
+}
+inline QString FromUtf8(const std::string& AText) {
+    return QString::fromStdString(AText);
+}
+inline QString FromAscii(const std::string& AText) {
+    return QString::fromLatin1(AText.data(), qsizetype(AText.size()));
+}
+
+} // namespace Dorvik

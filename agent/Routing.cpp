@@ -1,0 +1,147 @@
+// From a request's method and path to the handler that answers it: the base
+// path, the endpoint table, access levels, method checks and the routes.
+
+#include "DorvikAgent.h"
+
+#include "MainThread.h"
+#include "ObjectModel.h"
+#include "UrlCodec.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+TDorvikResponse ClosedResponse(const QString& APath) {
+    return Dorvik::ErrorResponse(
+        Dorvik::Format(QStringLiteral("Closed: %s is not released in this installation."), APath), 403);
+}
+
+TDorvikResponse MethodRefused(const QString& AMessage, const QString& AAllowed) {
+    TDorvikResponse R = Dorvik::ErrorResponse(AMessage, 405);
+    R.AllowedMethods = Dorvik::WithOptions(AAllowed);
+    return R;
+}
+
+} // namespace
+
+bool TDorvikAgent::StripBasePath(const QString& ABasePath, const QString& APath, QString& ARest) {
+    if (ABasePath.isEmpty()) {
+        ARest = APath;
+        return true;
+    }
+    if (Dorvik::SameText(APath, ABasePath)) {
+        ARest = QStringLiteral("/");
+        return true;
+    }
+    if (APath.size() > ABasePath.size() && APath[ABasePath.size()] == u'/' &&
+        Dorvik::StartsText(ABasePath, APath)) {
+        ARest = APath.mid(ABasePath.size());
+        return true;
+    }
+    ARest.clear();
+    return false;
+}
+
+bool TDorvikAgent::StripBasePath(const QString& APath, QString& ARest) const {
+    return StripBasePath(BasePath(), APath, ARest);
+}
+
+TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QString& APath,
+                                              const TDorvikParams& AParams, const QString& ABody) {
+    const TSettings S = Settings();
+    QString Rest;
+    if (!StripBasePath(S.BasePath, APath, Rest))
+        return Dorvik::NotFoundResponse(QStringLiteral("endpoint"), APath);
+    const QString P = Rest.toLower();
+    QString M = AMethod.trimmed().toUpper();
+    if (M == QStringLiteral("HEAD"))
+        M = QStringLiteral("GET");
+
+    if (Dorvik::IsCustomPath(P)) {
+        if (EffectiveAccess(S, arCustom) == acDenied)
+            return ClosedResponse(APath);
+        if (M == QStringLiteral("OPTIONS") && S.HasCustomHandler)
+            return Dorvik::OptionsResponse(QStringLiteral("GET,POST,PUT,DELETE"));
+        if (M != QStringLiteral("OPTIONS"))
+            ++FRequestCount;
+        return HandleCustom(AMethod, Rest, AParams, ABody);
+    }
+
+    TDorvikEndpointDoc Row;
+    if (!Dorvik::FindEndpoint(P, Row))
+        return Dorvik::NotFoundResponse(QStringLiteral("endpoint"), APath);
+    const TDorvikAccess Access = EffectiveAccess(S, Row.Area);
+    if (Row.Area != arSystem && Access == acDenied)
+        return ClosedResponse(APath);
+    if (M == QStringLiteral("OPTIONS"))
+        return Dorvik::OptionsResponse(Dorvik::MethodsForAccess(Row, Access));
+    ++FRequestCount;
+    if (Row.Area != arSystem && Access == acReadOnly && Dorvik::ChangesApplication(M, P))
+        return MethodRefused(
+            Dorvik::Format(QStringLiteral("Information only: %s %s would change something."), AMethod, APath),
+            Dorvik::MethodsForAccess(Row, Access));
+    if (!Dorvik::MethodAllowed(M, P))
+        return MethodRefused(Dorvik::Format(QStringLiteral("%s is not allowed on %s - allowed: %s."), AMethod,
+                                            APath, Dorvik::MethodsForAccess(Row, Access)),
+                             Dorvik::MethodsForAccess(Row, Access));
+    return Route(Row, M, APath, AParams, ABody);
+}
+
+TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QString& AMethod,
+                                    const QString& APath, const TDorvikParams& AParams,
+                                    const QString& ABody) {
+    Q_UNUSED(AMethod);
+    Q_UNUSED(AParams);
+    Q_UNUSED(ABody);
+    if (ARow.Path == QStringLiteral("/nop"))
+        return TDorvikResponse::Json(Dorvik::FromAscii(Dorvik::OkJson()), 200);
+    if (ARow.Path == QStringLiteral("/ping"))
+        return HandlePing();
+    return Dorvik::ErrorResponse(QStringLiteral("Endpoint ") + APath +
+                                     QStringLiteral(" is described but not dispatched - this is a bug in the "
+                                                    "component."),
+                                 500);
+}
+
+TDorvikResponse TDorvikAgent::HandlePing() {
+    return Dorvik::RunSyncResponse([this] {
+        const QWidget* Main = Dorvik::MainForm(this);
+        TJson Data = TJson::object();
+        Data["application"] = Dorvik::Utf8(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        Data["mainForm"] = Main ? Dorvik::Utf8(Main->objectName()) : std::string();
+        Data["formCount"] = Dorvik::Forms().size();
+        return Dorvik::OkResponse(Data, 200);
+    });
+}
+
+TDorvikResponse TDorvikAgent::SafeDispatch(const QString& AMethod, const QString& APath,
+                                           const TDorvikParams& AParams, const QString& ABody) {
+    try {
+        return DispatchRequest(AMethod, APath, AParams, ABody);
+    } catch (...) {
+        const std::exception_ptr E = std::current_exception();
+        const QString Message = Dorvik::ExceptionMessage(E);
+        Log(QStringLiteral("Error on %s: %s"), APath, Message);
+        return Dorvik::ErrorResponse(Dorvik::ExceptionClassName(E) + QStringLiteral(": ") + Message, 500);
+    }
+}
+
+bool TDorvikAgent::Execute(TDorvikMethod AMethod, const QString& ARequestUrl, const QString& ARequestBody,
+                           int& AResponseCode, QString& AResponseBody) {
+    AResponseCode = 0;
+    AResponseBody.clear();
+    QString Path, Query, Rest;
+    if (!Dorvik::SplitUrl(ARequestUrl, Path, Query))
+        return false;
+    if (!StripBasePath(Path, Rest))
+        return false;
+    TDorvikParams Params;
+    QString Error;
+    const TDorvikResponse R = Dorvik::ParseQuery(Query, Params, Error)
+                                  ? SafeDispatch(Dorvik::MethodText(AMethod), Path, Params, ARequestBody)
+                                  : Dorvik::ErrorResponse(Error, 400);
+    AResponseCode = R.StatusCode;
+    AResponseBody = R.Binary.isEmpty() ? R.Text : Dorvik::BytesToBase64(R.Binary);
+    return true;
+}

@@ -1,0 +1,200 @@
+#include "DorvikAgent.h"
+#include "ObjectModel.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Routing : public ::testing::Test {
+protected:
+    TDorvikAgent Agent;
+    QStringList LogLines;
+
+    void SetUp() override {
+        Agent.SetOnLog([this](QObject*, const QString& L) { LogLines << L; });
+    }
+
+    TDorvikResponse Call(const char* AMethod, const char* APath, const QString& ABody = QString()) {
+        return Agent.SafeDispatch(QString::fromLatin1(AMethod), QString::fromLatin1(APath), TDorvikParams(),
+                                  ABody);
+    }
+
+    static QString ErrorOf(const TDorvikResponse& R) {
+        return QJsonDocument::fromJson(R.Text.toUtf8()).object().value(QStringLiteral("error")).toString();
+    }
+};
+
+} // namespace
+
+TEST_F(Routing, NopAndPingInTheEnvelope) {
+    TDorvikResponse Nop = Call("GET", "/nop");
+    EXPECT_EQ(Nop.StatusCode, 200);
+    EXPECT_EQ(Nop.Text, QStringLiteral("{\"ok\":true}"));
+
+    QWidget Form;
+    Form.setObjectName(QStringLiteral("frmPing"));
+    TDorvikAgent OnForm(&Form);
+    const TDorvikResponse Ping =
+        OnForm.SafeDispatch(QStringLiteral("GET"), QStringLiteral("/ping"), TDorvikParams(), QString());
+    EXPECT_EQ(Ping.StatusCode, 200);
+    const QJsonObject Data = QJsonDocument::fromJson(Ping.Text.toUtf8()).object().value("data").toObject();
+    EXPECT_EQ(Data.keys(), (QStringList{"application", "formCount", "mainForm"}));
+    EXPECT_TRUE(
+        Ping.Text.contains(QStringLiteral("{\"application\":\"agent_tests\",\"mainForm\":\"frmPing\"")))
+        << qPrintable(Ping.Text);
+    EXPECT_EQ(Data.value("formCount").toInt(), Dorvik::Forms().size());
+}
+
+TEST_F(Routing, PingWithoutFormsHasAnEmptyMainForm) {
+    ASSERT_TRUE(Dorvik::Forms().isEmpty());
+    const TDorvikResponse Ping = Call("GET", "/ping");
+    EXPECT_TRUE(Ping.Text.contains(QStringLiteral("\"mainForm\":\"\",\"formCount\":0")))
+        << qPrintable(Ping.Text);
+}
+
+TEST_F(Routing, HeadIsGetAndUnknownMethodsAreRefused) {
+    EXPECT_EQ(Call("HEAD", "/ping").StatusCode, 200);
+    const TDorvikResponse Patch = Call("PATCH", "/ping");
+    EXPECT_EQ(Patch.StatusCode, 405);
+    EXPECT_EQ(ErrorOf(Patch), QStringLiteral("PATCH is not allowed on /ping - allowed: GET."));
+    EXPECT_EQ(Patch.AllowedMethods, QStringLiteral("GET,OPTIONS"));
+    const TDorvikResponse Put = Call("put", "/Property");
+    EXPECT_EQ(Put.StatusCode, 405);
+    EXPECT_EQ(ErrorOf(Put), QStringLiteral("put is not allowed on /Property - allowed: GET,POST,DELETE."));
+}
+
+TEST_F(Routing, UnknownPathsAndTheBasePath) {
+    EXPECT_EQ(ErrorOf(Call("GET", "/nothing")), QStringLiteral("No such endpoint: /nothing"));
+    Agent.SetBasePath(QStringLiteral("/tools"));
+    EXPECT_EQ(Call("GET", "/tools/ping").StatusCode, 200);
+    EXPECT_EQ(Call("GET", "/TOOLS/ping").StatusCode, 200);
+    EXPECT_EQ(Call("GET", "/tools/PING").StatusCode, 200);
+    const TDorvikResponse Root = Call("GET", "/tools");
+    EXPECT_EQ(Root.StatusCode, 404);
+    EXPECT_EQ(ErrorOf(Root), QStringLiteral("No such endpoint: /tools"));
+    const TDorvikResponse Outside = Call("GET", "/ping");
+    EXPECT_EQ(Outside.StatusCode, 404);
+    EXPECT_EQ(ErrorOf(Outside), QStringLiteral("No such endpoint: /ping"));
+    EXPECT_EQ(Call("GET", "/toolsping").StatusCode, 404);
+}
+
+TEST_F(Routing, ClosedAreas) {
+    for (const char* Method : {"GET", "PUT", "OPTIONS"}) {
+        const TDorvikResponse R = Call(Method, "/file");
+        EXPECT_EQ(R.StatusCode, 403) << Method;
+        EXPECT_EQ(ErrorOf(R), QStringLiteral("Closed: /file is not released in this installation."))
+            << Method;
+    }
+    EXPECT_EQ(Call("POST", "/terminate").StatusCode, 403);
+    Agent.SetCustomAccess(acDenied);
+    EXPECT_EQ(ErrorOf(Call("GET", "/custom/x")),
+              QStringLiteral("Closed: /custom/x is not released in this installation."));
+}
+
+TEST_F(Routing, ReadOnly) {
+    Agent.SetReadOnly(true);
+    const TDorvikResponse Post = Call("POST", "/property");
+    EXPECT_EQ(Post.StatusCode, 405);
+    EXPECT_EQ(ErrorOf(Post), QStringLiteral("Information only: POST /property would change something."));
+    EXPECT_EQ(Post.AllowedMethods, QStringLiteral("GET,OPTIONS"));
+    const TDorvikResponse Resume = Call("POST", "/resume");
+    EXPECT_EQ(Resume.StatusCode, 405);
+    EXPECT_EQ(Resume.AllowedMethods, QStringLiteral("OPTIONS"));
+    EXPECT_EQ(Call("GET", "/ping").StatusCode, 200);
+    EXPECT_EQ(Call("GET", "/property").StatusCode, 500) << "passes the checks, reaches its route";
+}
+
+TEST_F(Routing, OptionsFollowsTheAccessLevel) {
+    Agent.SetFileAccess(acReadOnly);
+    const TDorvikResponse R = Call("OPTIONS", "/file");
+    EXPECT_EQ(R.StatusCode, 204);
+    EXPECT_EQ(R.AllowedMethods, QStringLiteral("GET,OPTIONS"));
+    EXPECT_TRUE(R.Text.isEmpty());
+    EXPECT_EQ(Call("OPTIONS", "/dialogs").AllowedMethods, QStringLiteral("GET,POST,DELETE,OPTIONS"));
+}
+
+TEST_F(Routing, RowsWithoutAHandlerYetSayTheyAreNotDispatched) {
+    const TDorvikResponse R = Call("GET", "/components");
+    EXPECT_EQ(R.StatusCode, 500);
+    EXPECT_EQ(ErrorOf(R),
+              QStringLiteral("Endpoint /components is described but not dispatched - this is a bug "
+                             "in the component."));
+}
+
+TEST_F(Routing, CustomCalls) {
+    TDorvikResponse R = Call("GET", "/custom/report");
+    EXPECT_EQ(R.StatusCode, 404);
+    EXPECT_EQ(ErrorOf(R), QStringLiteral("No handler for application-specific calls is set."));
+    EXPECT_EQ(Call("OPTIONS", "/custom/report").StatusCode, 404);
+
+    QString SeenMethod, SeenPath, SeenBody, SeenParam;
+    Agent.SetOnCustomRequest([&](QObject*, const QString& AMethod, const QString& APath,
+                                 const TDorvikParams& AParams, const QString& ABody, QString& AResponse,
+                                 int& AStatusCode, bool& AHandled) {
+        SeenMethod = AMethod;
+        SeenPath = APath;
+        SeenBody = ABody;
+        SeenParam = AParams.Value(QStringLiteral("n"));
+        if (APath == QStringLiteral("Report/Daily")) {
+            AResponse = QStringLiteral("{\"n\":1}");
+            AStatusCode = 201;
+            AHandled = true;
+        }
+    });
+    const TDorvikResponse Options = Call("OPTIONS", "/custom/x");
+    EXPECT_EQ(Options.StatusCode, 204);
+    EXPECT_EQ(Options.AllowedMethods, QStringLiteral("GET,POST,PUT,DELETE,OPTIONS"));
+
+    TDorvikParams Params;
+    Params.Add(QStringLiteral("n"), QStringLiteral("5"));
+    R = Agent.SafeDispatch(QStringLiteral("patch"), QStringLiteral("/CUSTOM/Report/Daily"), Params,
+                           QStringLiteral("body"));
+    EXPECT_EQ(R.StatusCode, 201);
+    EXPECT_EQ(R.Text, QStringLiteral("{\"n\":1}"));
+    EXPECT_EQ(R.ContentType, QStringLiteral("application/json; charset=utf-8"));
+    EXPECT_EQ(SeenMethod, QStringLiteral("patch"));
+    EXPECT_EQ(SeenPath, QStringLiteral("Report/Daily"));
+    EXPECT_EQ(SeenBody, QStringLiteral("body"));
+    EXPECT_EQ(SeenParam, QStringLiteral("5"));
+
+    R = Call("GET", "/custom/other");
+    EXPECT_EQ(R.StatusCode, 404);
+    EXPECT_EQ(ErrorOf(R), QStringLiteral("Unknown application-specific call."));
+}
+
+TEST_F(Routing, HandlerExceptionsBecome500) {
+    Agent.SetOnCustomRequest([](QObject*, const QString&, const QString&, const TDorvikParams&,
+                                const QString&, QString&, int&,
+                                bool&) { throw EInvalidOperation("no report today"); });
+    const TDorvikResponse R = Call("GET", "/custom/report");
+    EXPECT_EQ(R.StatusCode, 500);
+    EXPECT_EQ(ErrorOf(R), QStringLiteral("EInvalidOperation: no report today"));
+    EXPECT_TRUE(LogLines.contains(QStringLiteral("Error on /custom/report: no report today")))
+        << qPrintable(LogLines.join('\n'));
+}
+
+TEST_F(Routing, ExecuteInProcess) {
+    int Code = -1;
+    QString Body;
+    EXPECT_TRUE(Agent.Execute(rmGet, QStringLiteral("ping"), QString(), Code, Body));
+    EXPECT_EQ(Code, 200);
+    EXPECT_TRUE(Body.startsWith(QStringLiteral("{\"ok\":true,\"data\":{\"application\":")));
+
+    EXPECT_TRUE(Agent.Execute(rmGet, QStringLiteral("http://127.0.0.1:8377/nop?x=%3D&a%3Db=1"), QString(),
+                              Code, Body));
+    EXPECT_EQ(Code, 400);
+    EXPECT_EQ(Body,
+              QStringLiteral("{\"ok\":false,\"error\":\"A parameter name cannot contain \\\"=\\\".\"}"));
+
+    Agent.SetBasePath(QStringLiteral("tools"));
+    EXPECT_FALSE(Agent.Execute(rmGet, QStringLiteral("/ping"), QString(), Code, Body));
+    EXPECT_EQ(Code, 0);
+    EXPECT_TRUE(Body.isEmpty());
+    EXPECT_TRUE(Agent.Execute(rmGet, QStringLiteral("/tools/nop"), QString(), Code, Body));
+    EXPECT_EQ(Code, 200);
+    EXPECT_FALSE(Agent.Execute(rmGet, QStringLiteral("  "), QString(), Code, Body));
+}
