@@ -48,6 +48,36 @@ class TDorvikAgent : public QObject {
     Q_PROPERTY(int HoldIdleTimeout READ HoldIdleTimeout WRITE SetHoldIdleTimeout)
     Q_PROPERTY(QString ExceptionNotifyUrl READ ExceptionNotifyUrl WRITE SetExceptionNotifyUrl)
 
+private:
+    // The configuration as connection threads see it.
+    struct TSettings {
+        int Port = 8377;
+        QString BindAddress = QStringLiteral("127.0.0.1");
+        QString AllowOrigin;
+        QString AllowHost;
+        QString BasePath;
+        TDorvikAuthMode AuthMode = amNone;
+        QString AuthToken;
+        QString AuthUser;
+        QString AuthPassword;
+        int MaxDatasetRows = 200;
+        int MaxItems = 5000;
+        bool ReadOnly = false;
+        std::array<TDorvikAccess, DorvikAreaCount> AreaAccess{acFull,   acFull, acFull,   acFull,
+                                                              acDenied, acFull, acDenied, acFull};
+        bool LogRequests = true;
+        TDorvikProtocols Protocols = TDorvikProtocols(prRest) | prMcp;
+        QString DialogFormFilter;
+        QString FileRoot;
+        int MaxFileBytes = 1048576;
+        bool LogExceptions = false;
+        bool HoldOnException = false;
+        int HoldIdleTimeout = 300000;
+        QString ExceptionNotifyUrl;
+        bool Encrypted = false;
+        bool HasCustomHandler = false;
+    };
+
 public:
     explicit TDorvikAgent(QObject* AOwner = nullptr);
     ~TDorvikAgent() override;
@@ -153,6 +183,14 @@ protected:
         return Dorvik::MethodAllowed(AMethod, APath);
     }
 
+    static bool HostAccepted(const QString& AHost, const QString& ABindAddress, const QString& AAllowHost);
+    static bool OriginAccepted(const QString& AOrigin, const QString& AAllowOrigin);
+    static QString BearerToken(const QString& AAuthorizationHeader);
+    static bool CredentialsAccepted(TDorvikAuthMode AMode, const QString& AExpectedToken,
+                                    const QString& AExpectedUser, const QString& AExpectedPassword,
+                                    const QString& AGivenToken, const QString& AGivenUser,
+                                    const QString& AGivenPassword);
+
     virtual TDorvikResponse DispatchRequest(const QString& AMethod, const QString& APath,
                                             const TDorvikParams& AParams, const QString& ABody);
 
@@ -196,6 +234,13 @@ private:
     void CommandError(THttpConnection& AConnection, THttpRequestInfo& ARequest, THttpResponseInfo& AResponse,
                       std::exception_ptr E);
     void WriteResponse(THttpResponseInfo& AResponse, const TDorvikResponse& R, const QString& AAllowOrigin);
+    long long BodyLimit() const;
+    bool CheckHeaders(const THttpHeaders& AHeaders, int& AStatus, QString& AMessage) const;
+    void Reject(const THttpRequestInfo& ARequest, THttpResponseInfo& AResponse, const QString& APeer,
+                int AStatus, const QString& AMessage, const QString& ALogSuffix);
+    bool Authorized(const TSettings& ASettings, const THttpRequestInfo& ARequest,
+                    const TDorvikParams& AParams) const;
+    TDorvikResponse HandleMcp(const QString& AMethod, const QStringList& AHeaders, const QString& ABody);
 
     // Routes.
     TDorvikResponse Route(const TDorvikEndpointDoc& ARow, const QString& AMethod, const QString& APath,
@@ -204,34 +249,6 @@ private:
     TDorvikResponse HandleCustom(const QString& AMethod, const QString& ARest, const TDorvikParams& AParams,
                                  const QString& ABody);
 
-    // The configuration as connection threads see it.
-    struct TSettings {
-        int Port = 8377;
-        QString BindAddress = QStringLiteral("127.0.0.1");
-        QString AllowOrigin;
-        QString AllowHost;
-        QString BasePath;
-        TDorvikAuthMode AuthMode = amNone;
-        QString AuthToken;
-        QString AuthUser;
-        QString AuthPassword;
-        int MaxDatasetRows = 200;
-        int MaxItems = 5000;
-        bool ReadOnly = false;
-        std::array<TDorvikAccess, DorvikAreaCount> AreaAccess{acFull,   acFull, acFull,   acFull,
-                                                              acDenied, acFull, acDenied, acFull};
-        bool LogRequests = true;
-        TDorvikProtocols Protocols = TDorvikProtocols(prRest) | prMcp;
-        QString DialogFormFilter;
-        QString FileRoot;
-        int MaxFileBytes = 1048576;
-        bool LogExceptions = false;
-        bool HoldOnException = false;
-        int HoldIdleTimeout = 300000;
-        QString ExceptionNotifyUrl;
-        bool Encrypted = false;
-        bool HasCustomHandler = false;
-    };
     TSettings Settings() const {
         std::lock_guard Lock(FSettingsLock);
         return FSettings;

@@ -5,6 +5,7 @@
 
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "OpenApi.h"
 #include "UrlCodec.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,8 @@ TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QStrin
         return TDorvikResponse::Json(Dorvik::FromAscii(Dorvik::OkJson()), 200);
     if (ARow.Path == QStringLiteral("/ping"))
         return HandlePing();
+    if (ARow.Path == QStringLiteral("/openapi.json"))
+        return Dorvik::OpenApiDocument(Context());
     return Dorvik::ErrorResponse(QStringLiteral("Endpoint ") + APath +
                                      QStringLiteral(" is described but not dispatched - this is a bug in the "
                                                     "component."),

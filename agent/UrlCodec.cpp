@@ -1,6 +1,6 @@
 #include "UrlCodec.h"
 
-#include <QStringDecoder>
+#include "Encoding.h"
 
 namespace Dorvik {
 
@@ -15,15 +15,6 @@ int HexValue(char16_t C) {
     return -1;
 }
 } // namespace
-
-bool DecodeUtf8Strict(const QByteArray& ABytes, QString& AText) {
-    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString Text = Decoder.decode(ABytes);
-    if (Decoder.hasError())
-        return false;
-    AText = std::move(Text);
-    return true;
-}
 
 bool UrlDecode(const QString& AText, bool APlusAsBlank, QString& AResult) {
     QByteArray Bytes;

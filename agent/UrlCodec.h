@@ -17,7 +17,4 @@ bool ParseQuery(const QString& AQuery, TDorvikParams& AParams, QString& AError);
 // query. False for a blank URL.
 bool SplitUrl(const QString& AUrl, QString& APath, QString& AQuery);
 
-// Strict UTF-8 decoding; false on any invalid sequence.
-bool DecodeUtf8Strict(const QByteArray& ABytes, QString& AText);
-
 } // namespace Dorvik

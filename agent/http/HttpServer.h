@@ -55,11 +55,11 @@ struct THttpRequestInfo {
     std::string QueryParams; // raw query string after "?", empty when none
     std::string Target;      // the request target as sent
     THttpHeaders Headers;
-    std::string Body;    // the body bytes
-    std::string CharSet; // charset parameter of Content-Type, empty when none
+    std::string Body;      // the body bytes
+    std::string CharSet;   // charset parameter of Content-Type, empty when none
     unsigned Version = 11; // 10 for HTTP/1.0, 11 for HTTP/1.1
     std::string PeerIP;
-    bool AuthExists = false; // an Authorization header was present
+    bool AuthExists = false;  // an Authorization header was present
     std::string AuthUsername; // decoded from a Basic header (see OnParseAuthentication)
     std::string AuthPassword;
 };
@@ -85,7 +85,9 @@ public:
     template <auto Method, class C> void Bind(C* AObject) {
         Object = AObject;
         Code = &CodeTag<Method>;
-        Fn = [AObject](auto&&... AArgs) { return (AObject->*Method)(std::forward<decltype(AArgs)>(AArgs)...); };
+        Fn = [AObject](auto&&... AArgs) {
+            return (AObject->*Method)(std::forward<decltype(AArgs)>(AArgs)...);
+        };
     }
     // Any other callable; the slot then belongs to no object.
     void Set(std::function<Signature> AFn) {
@@ -114,10 +116,11 @@ public:
     int DefaultPort = 80;
     std::vector<THttpBinding> Bindings;
 
-    // Protective limits.
+    // Protective limits. A timeout or MaxConnections of 0 or less means no
+    // limit.
     std::size_t MaxHeaderBytes = 64 * 1024; // request line and headers
-    int HeaderTimeoutMs = 15000;            // to read one request header, from its first byte
-    int IdleTimeoutMs = 60000;              // keep-alive wait for the next request
+    int HeaderTimeoutMs = 15000;            // to read one request header, from its first byte; TLS handshake
+    int IdleTimeoutMs = 60000;              // wait for the first byte of a request (also the first one)
     int BodyTimeoutMs = 120000;             // to read one request body
     int WriteTimeoutMs = 60000;             // to write one answer
     int MaxConnections = 64;                // beyond: answered 503 and closed

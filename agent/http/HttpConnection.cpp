@@ -1,0 +1,520 @@
+#include "http/HttpConnection.h"
+
+#include "http/HttpUtil.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream_base.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <type_traits>
+
+namespace HttpDetail {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using error_code = boost::system::error_code;
+
+constexpr const char* JsonType = "application/json; charset=utf-8";
+// After a final answer, unread request bytes are drained for a moment so that
+// closing does not reset the connection before the client has read the answer.
+constexpr int LingerMs = 1000;
+constexpr long long LingerBytes = 1 << 20;
+constexpr std::size_t ReadChunk = 16 * 1024;
+
+struct TOpResult {
+    error_code Ec;
+    std::size_t Bytes = 0;
+};
+
+std::string_view View(beast::string_view AText) {
+    return {AText.data(), AText.size()};
+}
+
+bool HasLineBreak(std::string_view AText) {
+    return AText.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Errors that mean the request bytes were wrong, as opposed to the peer
+// going away or a timeout.
+bool IsParseError(const error_code& AEc) {
+    if (AEc.category() != http::make_error_code(http::error::bad_method).category())
+        return false;
+    return AEc != http::error::end_of_stream && AEc != http::error::partial_message &&
+           AEc != http::error::need_more && AEc != http::error::need_buffer &&
+           AEc != http::error::short_read && AEc != http::error::stale_parser;
+}
+
+bool AsksForClose(const THttpHeaders& AHeaders) {
+    const auto it = AHeaders.find(http::field::connection);
+    if (it == AHeaders.end())
+        return false;
+    std::string value(View(it->value()));
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return value.find("close") != std::string::npos;
+}
+
+template <class Stream> class TConnection final : public THttpConnection {
+public:
+    static constexpr bool IsTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    TConnection(const THttpServer& AServer, TConnState& AState, Stream& AStream, std::string APeer)
+        : FServer(AServer), FState(AState), FStream(AStream), FPeer(std::move(APeer)) {}
+
+    void Run() {
+        if constexpr (IsTls) {
+            SetTimeout(FServer.HeaderTimeoutMs);
+            const auto result = Await([&](auto AHandler) {
+                FStream.async_handshake(net::ssl::stream_base::server, std::move(AHandler));
+            });
+            if (result.Ec)
+                return;
+        }
+        while (!FState.Stop && ServeRequest()) {
+        }
+    }
+
+    std::string PeerIP() const override { return FPeer; }
+    bool Encrypted() const override { return IsTls; }
+
+    void WriteRaw(const std::string& ABytes) override {
+        SetTimeout(FServer.WriteTimeoutMs);
+        const auto result = Await(
+            [&](auto AHandler) { net::async_write(FStream, net::buffer(ABytes), std::move(AHandler)); });
+        if (result.Ec)
+            throw boost::system::system_error(result.Ec, "Writing to the connection failed");
+    }
+
+    // On TLS this too only ends the TCP sending side: a TLS close_notify
+    // would wait for the peer's answer, and the owner wants to read on.
+    void ShutdownSend() override {
+        error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    long long DiscardIncoming(int AWaitMs, long long AMaxBytes) override {
+        if (AMaxBytes <= 0)
+            return 0;
+        long long count = 0;
+        // Bytes that arrived together with the request count first.
+        const auto buffered =
+            static_cast<std::size_t>(std::min<long long>(static_cast<long long>(FBuffer.size()), AMaxBytes));
+        FBuffer.consume(buffered);
+        count += static_cast<long long>(buffered);
+        if (count >= AMaxBytes)
+            return count;
+
+        // A stream timeout would close the socket; a separate timer only
+        // cancels the read, so the connection stays usable.
+        Lowest().expires_never();
+        net::steady_timer timer(FState.Ioc);
+        timer.expires_after(std::chrono::milliseconds(std::max(0, AWaitMs)));
+        bool timedOut = false;
+        bool timerDone = false;
+        timer.async_wait([this, &timedOut, &timerDone](const error_code& AEc) {
+            timerDone = true;
+            if (!AEc) {
+                timedOut = true;
+                error_code ignored;
+                Lowest().socket().cancel(ignored);
+            }
+        });
+        bool closed = false;
+        std::array<char, ReadChunk> scratch;
+        while (!timedOut && count < AMaxBytes) {
+            const auto want = static_cast<std::size_t>(
+                std::min<long long>(static_cast<long long>(scratch.size()), AMaxBytes - count));
+            const auto result = Await([&](auto AHandler) {
+                FStream.async_read_some(net::buffer(scratch.data(), want), std::move(AHandler));
+            });
+            count += static_cast<long long>(result.Bytes);
+            if (result.Ec) {
+                closed = !timedOut;
+                break;
+            }
+        }
+        timer.cancel();
+        FState.Ioc.restart();
+        while (!timerDone && FState.Ioc.run_one() > 0) {
+        }
+        if (closed && count == 0)
+            return -1;
+        return count;
+    }
+
+private:
+    const THttpServer& FServer;
+    TConnState& FState;
+    Stream& FStream;
+    std::string FPeer;
+    beast::flat_buffer FBuffer;
+
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(FStream); }
+
+    void SetTimeout(int AMs) {
+        if (AMs > 0)
+            Lowest().expires_after(std::chrono::milliseconds(AMs));
+        else
+            Lowest().expires_never();
+    }
+
+    // Starts one asynchronous operation and drives this connection's
+    // io_context until it completes, so every stream timeout applies.
+    template <class Start> TOpResult Await(Start&& AStart) {
+        TOpResult result;
+        bool done = false;
+        AStart([&result, &done](const error_code& AEc, auto... ABytes) {
+            result.Ec = AEc;
+            ((result.Bytes = static_cast<std::size_t>(ABytes)), ...);
+            done = true;
+        });
+        FState.Ioc.restart();
+        while (!done)
+            if (FState.Ioc.run_one() == 0)
+                break;
+        if (!done)
+            result.Ec = net::error::operation_aborted;
+        return result;
+    }
+
+    // One request and its answer; false when the connection is to end.
+    bool ServeRequest() {
+        if (FBuffer.size() == 0) {
+            SetTimeout(FServer.IdleTimeoutMs);
+            const auto result = Await([&](auto AHandler) {
+                FStream.async_read_some(FBuffer.prepare(ReadChunk), std::move(AHandler));
+            });
+            if (result.Ec)
+                return false;
+            FBuffer.commit(result.Bytes);
+        }
+        if (FState.Stop)
+            return false;
+
+        http::request_parser<http::empty_body> headerParser;
+        headerParser.header_limit(static_cast<std::uint32_t>(
+            std::min<std::size_t>(FServer.MaxHeaderBytes, std::numeric_limits<std::uint32_t>::max())));
+        SetTimeout(FServer.HeaderTimeoutMs);
+        auto result = Await([&](auto AHandler) {
+            http::async_read_header(FStream, FBuffer, headerParser, std::move(AHandler));
+        });
+        if (result.Ec) {
+            if (result.Ec == http::error::header_limit || result.Ec == http::error::buffer_overflow)
+                AnswerAndClose(431, "Request header too large");
+            else if (IsParseError(result.Ec))
+                AnswerAndClose(400, "Malformed request");
+            return false;
+        }
+
+        THttpHeaders headers(static_cast<const http::fields&>(headerParser.get()));
+        if (FServer.OnHeadersAvailable) {
+            bool accepted = true;
+            try {
+                accepted = FServer.OnHeadersAvailable.Fn(*this, headers);
+            } catch (const EHttpConnectionClosed&) {
+                return false;
+            } catch (...) {
+                AnswerAndClose(500, "Internal server error");
+                return false;
+            }
+            if (!accepted) {
+                AnswerBlocked(headers);
+                return false;
+            }
+        }
+
+        if (!headerParser.is_done() &&
+            IEquals(Trim(View(headerParser.get()[http::field::expect])), "100-continue")) {
+            static constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
+            SetTimeout(FServer.WriteTimeoutMs);
+            result = Await([&](auto AHandler) {
+                net::async_write(FStream, net::buffer(Continue.data(), Continue.size()), std::move(AHandler));
+            });
+            if (result.Ec)
+                return false;
+        }
+
+        http::request_parser<http::string_body> parser(std::move(headerParser));
+        // The owner checks the announced length on the headers.
+        parser.body_limit(boost::none);
+        if (!parser.is_done()) {
+            SetTimeout(FServer.BodyTimeoutMs);
+            result = Await(
+                [&](auto AHandler) { http::async_read(FStream, FBuffer, parser, std::move(AHandler)); });
+            if (result.Ec) {
+                if (IsParseError(result.Ec))
+                    AnswerAndClose(400, "Malformed request body");
+                return false;
+            }
+        }
+        auto& message = parser.get();
+
+        THttpRequestInfo info;
+        info.Command = std::string(View(message.method_string()));
+        info.Target = std::string(View(message.target()));
+        SplitTarget(info.Target, info.Document, info.QueryParams);
+        info.Headers = std::move(headers);
+        info.Body = std::move(message.body());
+        info.CharSet = CharSetOf(View(info.Headers[http::field::content_type]));
+        info.Version = message.version() >= 11 ? 11 : 10;
+        info.PeerIP = FPeer;
+        if (!ParseAuthorization(info))
+            return false;
+
+        const bool isGet = message.method() == http::verb::get || message.method() == http::verb::head;
+        const auto& handler = isGet ? FServer.OnCommandGet : FServer.OnCommandOther;
+        THttpResponseInfo response;
+        if (!handler) {
+            response.StatusCode = 404;
+        } else {
+            try {
+                handler.Fn(*this, info, response);
+            } catch (const EHttpConnectionClosed&) {
+                return false;
+            } catch (...) {
+                if (!HandleCommandError(info, response, std::current_exception()))
+                    return false;
+            }
+        }
+
+        const bool version10 = message.version() < 11;
+        const bool close = response.CloseConnection || !message.keep_alive() || FState.Stop ||
+                           AsksForClose(response.CustomHeaders);
+        const bool written =
+            WriteAnswer(response, {}, message.method() == http::verb::head, close, version10 && !close);
+        if (!written)
+            return false;
+        if (close) {
+            CloseGracefully();
+            return false;
+        }
+        return true;
+    }
+
+    // False when the connection is to end without another byte.
+    bool HandleCommandError(THttpRequestInfo& AInfo, THttpResponseInfo& AResponse,
+                            std::exception_ptr AError) {
+        AResponse = THttpResponseInfo{};
+        AResponse.StatusCode = 500;
+        if (!FServer.OnCommandError) {
+            SetServerError(AResponse, 500, "Internal server error");
+            return true;
+        }
+        try {
+            FServer.OnCommandError.Fn(*this, AInfo, AResponse, AError);
+        } catch (const EHttpConnectionClosed&) {
+            return false;
+        } catch (...) {
+            AResponse = THttpResponseInfo{};
+            SetServerError(AResponse, 500, "Internal server error");
+        }
+        return true;
+    }
+
+    // Fills the user and password from an Authorization header. False when
+    // the request was answered (or the connection ended) instead.
+    bool ParseAuthorization(THttpRequestInfo& AInfo) {
+        const auto it = AInfo.Headers.find(http::field::authorization);
+        if (it == AInfo.Headers.end())
+            return true;
+        AInfo.AuthExists = true;
+        const std::string_view value = Trim(View(it->value()));
+        const auto blank = value.find(' ');
+        const std::string scheme(value.substr(0, blank));
+        const std::string data(blank == std::string_view::npos ? std::string_view{}
+                                                               : Trim(value.substr(blank + 1)));
+        bool handled = false;
+        if (FServer.OnParseAuthentication) {
+            try {
+                FServer.OnParseAuthentication.Fn(scheme, data, AInfo.AuthUsername, AInfo.AuthPassword,
+                                                 handled);
+            } catch (const EHttpConnectionClosed&) {
+                return false;
+            } catch (...) {
+                AnswerAndClose(500, "Internal server error");
+                return false;
+            }
+        }
+        if (handled)
+            return true;
+        if (!IEquals(scheme, "Basic")) {
+            AnswerAndClose(400, "Unsupported authorization scheme");
+            return false;
+        }
+        const auto decoded = Base64Decode(data);
+        if (!decoded) {
+            AnswerAndClose(400, "Malformed Basic authorization");
+            return false;
+        }
+        const auto colon = decoded->find(':');
+        AInfo.AuthUsername = decoded->substr(0, colon);
+        AInfo.AuthPassword = colon == std::string::npos ? std::string() : decoded->substr(colon + 1);
+        return true;
+    }
+
+    void AnswerBlocked(const THttpHeaders& AHeaders) {
+        int status = 400;
+        std::string text = ReasonPhrase(status);
+        std::string content;
+        if (FServer.OnHeadersBlocked) {
+            try {
+                FServer.OnHeadersBlocked.Fn(*this, AHeaders, status, text, content);
+            } catch (const EHttpConnectionClosed&) {
+                return;
+            } catch (...) {
+                AnswerAndClose(500, "Internal server error");
+                return;
+            }
+        }
+        THttpResponseInfo response;
+        response.StatusCode = status;
+        response.ContentText = std::move(content);
+        if (!response.ContentText.empty())
+            response.ContentType = JsonType;
+        if (WriteAnswer(response, text, false, true, false))
+            CloseGracefully();
+    }
+
+    static void SetServerError(THttpResponseInfo& AResponse, int AStatus, std::string_view AMessage) {
+        AResponse.StatusCode = AStatus;
+        AResponse.ContentType = JsonType;
+        AResponse.ContentText = JsonError(AMessage);
+    }
+
+    // An answer the server makes itself, after which the connection ends.
+    void AnswerAndClose(int AStatus, std::string_view AMessage) {
+        THttpResponseInfo response;
+        SetServerError(response, AStatus, AMessage);
+        if (WriteAnswer(response, {}, false, true, false))
+            CloseGracefully();
+    }
+
+    bool WriteAnswer(const THttpResponseInfo& AResponse, std::string_view AReason, bool AHeadOnly,
+                     bool AClose, bool AKeepAlive10) {
+        int status = AResponse.StatusCode;
+        if (status < 100 || status > 999)
+            status = 500;
+        http::response<http::string_body> answer;
+        answer.version(11);
+        answer.result(static_cast<unsigned>(status));
+        answer.reason(AReason.empty() || HasLineBreak(AReason) ? ReasonPhrase(status) : std::string(AReason));
+        if (!AResponse.ContentType.empty() && !HasLineBreak(AResponse.ContentType))
+            answer.set(http::field::content_type, AResponse.ContentType);
+        for (const auto& field : AResponse.CustomHeaders) {
+            // The server owns the framing of its answers.
+            const auto name = field.name();
+            if (name == http::field::content_length || name == http::field::transfer_encoding ||
+                name == http::field::connection)
+                continue;
+            // A line break would let a value add header lines of its own.
+            if (HasLineBreak(View(field.value())))
+                continue;
+            answer.insert(field.name_string(), field.value());
+        }
+        if (AClose)
+            answer.set(http::field::connection, "close");
+        else if (AKeepAlive10)
+            answer.set(http::field::connection, "keep-alive");
+        const std::string& body =
+            AResponse.ContentBytes.empty() ? AResponse.ContentText : AResponse.ContentBytes;
+        if (AResponse.HasBody)
+            answer.content_length(body.size());
+
+        SetTimeout(FServer.WriteTimeoutMs);
+        TOpResult result;
+        if (!AResponse.HasBody || AHeadOnly) {
+            http::response<http::empty_body> headerOnly(std::move(answer.base()));
+            result =
+                Await([&](auto AHandler) { http::async_write(FStream, headerOnly, std::move(AHandler)); });
+        } else {
+            answer.body() = body;
+            result = Await([&](auto AHandler) { http::async_write(FStream, answer, std::move(AHandler)); });
+        }
+        return !result.Ec;
+    }
+
+    void CloseGracefully() {
+        if (FState.Stop)
+            return;
+        if constexpr (IsTls) {
+            // close_notify tells the client the answer is complete; the wait
+            // for its reply is bounded by the linger time.
+            SetTimeout(LingerMs);
+            Await([&](auto AHandler) { FStream.async_shutdown(std::move(AHandler)); });
+        } else {
+            ShutdownSend();
+            DiscardIncoming(LingerMs, LingerBytes);
+        }
+    }
+};
+
+template <class Stream>
+void Serve(const THttpServer& AServer, TConnState& AState, Stream& AStream, std::string APeer) {
+    AState.Lowest = &beast::get_lowest_layer(AStream);
+    TConnection<Stream> connection(AServer, AState, AStream, std::move(APeer));
+    connection.Run();
+    AState.Lowest = nullptr;
+    beast::get_lowest_layer(AStream).close();
+}
+
+} // namespace
+
+void ServeConnection(const THttpServer& AServer, TConnState& AState, tcp::socket ASocket) {
+    // Whatever happens, the posted close must not see a destroyed stream.
+    struct TForget {
+        TConnState& State;
+        ~TForget() { State.Lowest = nullptr; }
+    } forget{AState};
+
+    std::string peer;
+    error_code ec;
+    const auto remote = ASocket.remote_endpoint(ec);
+    if (!ec)
+        peer = remote.address().to_string();
+
+    // Answers go out at once instead of waiting for the client's ACK.
+    ASocket.set_option(tcp::no_delay(true), ec);
+
+    bool useTls = static_cast<bool>(AServer.TlsContext);
+    if (useTls && AServer.OnQuerySSLPort)
+        AServer.OnQuerySSLPort.Fn(AState.LocalPort, useTls);
+
+    beast::tcp_stream plain(std::move(ASocket));
+    if (useTls) {
+        beast::ssl_stream<beast::tcp_stream> secure(std::move(plain), *AServer.TlsContext);
+        Serve(AServer, AState, secure, std::move(peer));
+    } else {
+        Serve(AServer, AState, plain, std::move(peer));
+    }
+}
+
+void RequestClose(TConnState& AState) {
+    AState.Stop = true;
+    net::post(AState.Ioc, [State = &AState] {
+        if (State->Lowest)
+            State->Lowest->close();
+    });
+}
+
+} // namespace HttpDetail
