@@ -191,6 +191,25 @@ protected:
                                     const QString& AGivenToken, const QString& AGivenUser,
                                     const QString& AGivenPassword);
 
+    // Server events, bound when the server starts.
+    void HandleCommand(THttpConnection& AConnection, THttpRequestInfo& ARequest,
+                       THttpResponseInfo& AResponse);
+    void ParseAuthentication(const std::string& AScheme, const std::string& AData, std::string& AUser,
+                             std::string& APassword, bool& AHandled);
+    bool HeadersAvailable(THttpConnection& AConnection, THttpHeaders& AHeaders);
+    void HeadersBlocked(THttpConnection& AConnection, const THttpHeaders& AHeaders, int& AStatus,
+                        std::string& AText, std::string& AContent);
+    void CommandError(THttpConnection& AConnection, THttpRequestInfo& ARequest, THttpResponseInfo& AResponse,
+                      std::exception_ptr E);
+    void WriteResponse(THttpResponseInfo& AResponse, const TDorvikResponse& R, const QString& AAllowOrigin);
+    long long BodyLimit() const;
+    bool CheckHeaders(const THttpHeaders& AHeaders, int& AStatus, QString& AMessage) const;
+    void Reject(const THttpRequestInfo& ARequest, THttpResponseInfo& AResponse, const QString& APeer,
+                int AStatus, const QString& AMessage, const QString& ALogSuffix);
+    bool Authorized(const TSettings& ASettings, const THttpRequestInfo& ARequest,
+                    const TDorvikParams& AParams) const;
+    TDorvikResponse HandleMcp(const QString& AMethod, const QStringList& AHeaders, const QString& ABody);
+
     virtual TDorvikResponse DispatchRequest(const QString& AMethod, const QString& APath,
                                             const TDorvikParams& AParams, const QString& ABody);
 
@@ -222,25 +241,6 @@ private:
     static QString UrlHost(const QString& ABindAddress);
     static QString ResolvedFileRoot(const QString& AFileRoot);
     bool ServerRunning() const { return FServer && !FStopPending && !FStopping; }
-
-    // Server events.
-    void HandleCommand(THttpConnection& AConnection, THttpRequestInfo& ARequest,
-                       THttpResponseInfo& AResponse);
-    void ParseAuthentication(const std::string& AScheme, const std::string& AData, std::string& AUser,
-                             std::string& APassword, bool& AHandled);
-    bool HeadersAvailable(THttpConnection& AConnection, THttpHeaders& AHeaders);
-    void HeadersBlocked(THttpConnection& AConnection, const THttpHeaders& AHeaders, int& AStatus,
-                        std::string& AText, std::string& AContent);
-    void CommandError(THttpConnection& AConnection, THttpRequestInfo& ARequest, THttpResponseInfo& AResponse,
-                      std::exception_ptr E);
-    void WriteResponse(THttpResponseInfo& AResponse, const TDorvikResponse& R, const QString& AAllowOrigin);
-    long long BodyLimit() const;
-    bool CheckHeaders(const THttpHeaders& AHeaders, int& AStatus, QString& AMessage) const;
-    void Reject(const THttpRequestInfo& ARequest, THttpResponseInfo& AResponse, const QString& APeer,
-                int AStatus, const QString& AMessage, const QString& ALogSuffix);
-    bool Authorized(const TSettings& ASettings, const THttpRequestInfo& ARequest,
-                    const TDorvikParams& AParams) const;
-    TDorvikResponse HandleMcp(const QString& AMethod, const QStringList& AHeaders, const QString& ABody);
 
     // Routes.
     TDorvikResponse Route(const TDorvikEndpointDoc& ARow, const QString& AMethod, const QString& APath,

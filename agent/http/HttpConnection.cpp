@@ -91,8 +91,9 @@ public:
             if (result.Ec)
                 return;
         }
-        while (!FState.Stop && ServeRequest()) {
-        }
+        bool First = true;
+        while (!FState.Stop && ServeRequest(First))
+            First = false;
     }
 
     std::string PeerIP() const override { return FPeer; }
@@ -199,9 +200,10 @@ private:
     }
 
     // One request and its answer; false when the connection is to end.
-    bool ServeRequest() {
+    bool ServeRequest(bool AFirst) {
         if (FBuffer.size() == 0) {
-            SetTimeout(FServer.IdleTimeoutMs);
+            // A new connection owes its request at once; a kept-alive one may rest.
+            SetTimeout(AFirst ? FServer.HeaderTimeoutMs : FServer.IdleTimeoutMs);
             const auto result = Await([&](auto AHandler) {
                 FStream.async_read_some(FBuffer.prepare(ReadChunk), std::move(AHandler));
             });
@@ -215,6 +217,8 @@ private:
         http::request_parser<http::empty_body> headerParser;
         headerParser.header_limit(static_cast<std::uint32_t>(
             std::min<std::size_t>(FServer.MaxHeaderBytes, std::numeric_limits<std::uint32_t>::max())));
+        // The owner judges the announced length once the header is known.
+        headerParser.body_limit(boost::none);
         SetTimeout(FServer.HeaderTimeoutMs);
         auto result = Await([&](auto AHandler) {
             http::async_read_header(FStream, FBuffer, headerParser, std::move(AHandler));

@@ -119,8 +119,8 @@ public:
     // Protective limits. A timeout or MaxConnections of 0 or less means no
     // limit.
     std::size_t MaxHeaderBytes = 64 * 1024; // request line and headers
-    int HeaderTimeoutMs = 15000;            // to read one request header, from its first byte; TLS handshake
-    int IdleTimeoutMs = 60000;              // wait for the first byte of a request (also the first one)
+    int HeaderTimeoutMs = 15000;            // a new connection's first header; every header; TLS handshake
+    int IdleTimeoutMs = 60000;              // keep-alive wait for the next request
     int BodyTimeoutMs = 120000;             // to read one request body
     int WriteTimeoutMs = 60000;             // to write one answer
     int MaxConnections = 64;                // beyond: answered 503 and closed

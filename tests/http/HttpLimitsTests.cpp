@@ -167,6 +167,20 @@ TEST(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
+TEST(HttpLimits, SilentNewConnectionIsClosedAfterTheHeaderTimeout) {
+    THttpServer server;
+    std::atomic<int> calls{0};
+    CountCalls(server, calls);
+    server.HeaderTimeoutMs = 300;
+    server.IdleTimeoutMs = 600000; // a kept-alive wait may be long, a first request may not
+    const int port = StartLocal(server);
+    TRawClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port));
+    EXPECT_TRUE(client.WaitClosed());
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
+}
+
 TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     THttpServer server;
     std::atomic<int> calls{0};

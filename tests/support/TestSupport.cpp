@@ -52,7 +52,16 @@ std::string THttpAnswer::Header(const std::string& ALowerName) const {
     return It == Headers.end() ? std::string() : It->second;
 }
 
-bool ParseAnswer(const std::string& ARaw, THttpAnswer& AAnswer, std::size_t& AConsumed) {
+bool ParseAnswer(const std::string& AInput, THttpAnswer& AAnswer, std::size_t& AConsumed) {
+    // Interim answers (100 Continue) come before the real one.
+    std::size_t Skipped = 0;
+    while (AInput.compare(Skipped, 10, "HTTP/1.1 1") == 0) {
+        const std::size_t End = AInput.find("\r\n\r\n", Skipped);
+        if (End == std::string::npos)
+            return false;
+        Skipped = End + 4;
+    }
+    const std::string ARaw = AInput.substr(Skipped);
     const std::size_t HeaderEnd = ARaw.find("\r\n\r\n");
     if (HeaderEnd == std::string::npos)
         return false;
@@ -83,15 +92,16 @@ bool ParseAnswer(const std::string& ARaw, THttpAnswer& AAnswer, std::size_t& ACo
         return false;
     AAnswer.Body = ARaw.substr(BodyStart, BodyLength);
     AAnswer.Raw = ARaw.substr(0, BodyStart + BodyLength);
-    AConsumed = BodyStart + BodyLength;
+    AConsumed = Skipped + BodyStart + BodyLength;
     return true;
 }
 
-THttpAnswer SendRaw(const std::string& AHost, int APort, const std::string& ARequest) {
+THttpAnswer SendRaw(const std::string& AHost, int APort, const std::string& ARequest, bool AReadToClose) {
     asio::io_context Context;
     tcp::socket Socket(Context);
     Socket.connect(tcp::endpoint(asio::ip::make_address(AHost), static_cast<unsigned short>(APort)));
-    asio::write(Socket, asio::buffer(ARequest));
+    boost::system::error_code WriteError;
+    asio::write(Socket, asio::buffer(ARequest), WriteError); // a refusal may cut the upload short
     std::string Raw;
     THttpAnswer Answer;
     std::size_t Consumed = 0;
@@ -108,13 +118,15 @@ THttpAnswer SendRaw(const std::string& AHost, int APort, const std::string& AReq
             continue;
         }
         Raw.append(Buffer, N);
-        // A complete answer with a length ends the read; without a length
-        // the server's close does.
-        if (!Error && ParseAnswer(Raw, Answer, Consumed) && !Answer.Header("content-length").empty())
+        // A complete answer with a length ends the read, unless the caller
+        // wants to see the server close; without a length the close does.
+        if (!Error && !AReadToClose && ParseAnswer(Raw, Answer, Consumed) &&
+            !Answer.Header("content-length").empty())
             return Answer;
         if (Error) {
             if (!ParseAnswer(Raw, Answer, Consumed))
                 throw std::runtime_error("connection ended before a whole answer: " + Error.message());
+            Answer.Closed = true;
             return Answer;
         }
     }

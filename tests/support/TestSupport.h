@@ -26,12 +26,15 @@ struct THttpAnswer {
     std::multimap<std::string, std::string> Headers; // names in lower case
     std::string Body;
     std::string Raw;
+    bool Closed = false; // the server closed the connection after it
     std::string Header(const std::string& ALowerName) const;
 };
 
 // Sends the bytes as they stand and reads one answer (by Content-Length, or
-// until the server closes). Throws on a connection error or after 10 s.
-THttpAnswer SendRaw(const std::string& AHost, int APort, const std::string& ARequest);
+// until the server closes; with AReadToClose always until it closes).
+// Throws on a connection error or after 10 s.
+THttpAnswer SendRaw(const std::string& AHost, int APort, const std::string& ARequest,
+                    bool AReadToClose = false);
 // A GET with Host and Connection: close.
 THttpAnswer Get(int APort, const std::string& ATarget);
 
