@@ -2,6 +2,9 @@
 
 #include "DorvikApplication.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include <cxxabi.h>
 
 #include <typeinfo>
@@ -95,6 +98,10 @@ namespace Dorvik {
 QString MethodText(TDorvikMethod AMethod) {
     static const char* const Texts[] = {"GET", "POST", "PUT", "DELETE", "HEAD", "OPTIONS"};
     return QString::fromLatin1(Texts[AMethod]);
+}
+
+QString ProgramFileName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 QString FormatText(const QString& AFormat, const QStringList& AArgs) {

@@ -138,6 +138,9 @@ namespace Dorvik {
 
 QString MethodText(TDorvikMethod AMethod);
 
+// The running program's file name, without its directory.
+QString ProgramFileName();
+
 // Replaces %s and %d in order with the arguments' text.
 QString FormatText(const QString& AFormat, const QStringList& AArgs);
 inline QString ArgText(const QString& A) {

@@ -161,6 +161,11 @@ public:
     bool Execute(TDorvikMethod AMethod, const QString& ARequestUrl, const QString& ARequestBody,
                  int& AResponseCode, QString& AResponseBody);
 
+    // In-process MCP call: one JSON-RPC message; without AHeaders the
+    // header checks are off.
+    void ExecuteMcp(const QString& ARequestBody, const QStringList* AHeaders, int& AResponseCode,
+                    QString& AResponseBody);
+
     // Loading stored settings: BeginLoading, then each stored property in
     // order, then Loaded, which starts the server when Active was stored.
     void BeginLoading();

@@ -4,6 +4,7 @@
 #include "DorvikAgent.h"
 
 #include "Encoding.h"
+#include "McpServer.h"
 #include "RequestRules.h"
 #include "UrlCodec.h"
 
@@ -190,11 +191,8 @@ bool TDorvikAgent::Authorized(const TSettings& ASettings, const THttpRequestInfo
 
 TDorvikResponse TDorvikAgent::HandleMcp(const QString& AMethod, const QStringList& AHeaders,
                                         const QString& ABody) {
-    Q_UNUSED(AMethod);
-    Q_UNUSED(AHeaders);
-    Q_UNUSED(ABody);
-    // The MCP server is not there yet: answered like any unknown path.
-    return Dorvik::NotFoundResponse(QStringLiteral("endpoint"), BasePath() + QStringLiteral("/mcp"));
+    TDorvikMcpServer Server(Context());
+    return Server.McpTransport(AMethod, &AHeaders, ABody);
 }
 
 void TDorvikAgent::HandleCommand(THttpConnection& AConnection, THttpRequestInfo& ARequest,
@@ -271,7 +269,7 @@ void TDorvikAgent::HandleCommand(THttpConnection& AConnection, THttpRequestInfo&
 
     TDorvikResponse R;
     if (!Error.isEmpty() && Mcp) {
-        R = HandleMcp(Method, QStringList(), QString());
+        R = Dorvik::McpParseErrorResponse(Error);
     } else if (!Error.isEmpty()) {
         R = Dorvik::ErrorResponse(Error, 400);
     } else if (Mcp) {

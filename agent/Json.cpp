@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include <vector>
+
 namespace Dorvik {
 
 namespace {
@@ -140,6 +142,30 @@ void AppendJsonString(std::string& AOut, const std::string& AUtf8) {
         }
     }
     AOut += '"';
+}
+
+bool ParseJson(const std::string& AText, TJson& AValue) {
+    // The keys seen so far in the object open at each depth.
+    std::vector<std::vector<std::string>> Seen;
+    const auto FirstWins = [&Seen](int ADepth, TJson::parse_event_t AEvent, TJson& AParsed) {
+        const std::size_t Depth = static_cast<std::size_t>(ADepth);
+        if (AEvent == TJson::parse_event_t::object_start) {
+            if (Seen.size() < Depth + 2)
+                Seen.resize(Depth + 2);
+            Seen[Depth + 1].clear();
+        } else if (AEvent == TJson::parse_event_t::key) {
+            if (Seen.size() < Depth + 1)
+                Seen.resize(Depth + 1);
+            const std::string& Key = AParsed.get_ref<const std::string&>();
+            for (const std::string& Known : Seen[Depth])
+                if (Known == Key)
+                    return false;
+            Seen[Depth].push_back(Key);
+        }
+        return true;
+    };
+    AValue = TJson::parse(AText, FirstWins, false);
+    return !AValue.is_discarded();
 }
 
 std::string JsonText(const TJson& AValue) {

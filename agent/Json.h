@@ -13,6 +13,10 @@ using TJson = nlohmann::ordered_json;
 
 namespace Dorvik {
 
+// Parses AText; false when it is no JSON. Where an object names a member
+// twice, the first occurrence counts.
+bool ParseJson(const std::string& AText, TJson& AValue);
+
 // Compact, pure ASCII text of a JSON value.
 std::string JsonText(const TJson& AValue);
 // Appends one escaped string, with its quotation marks.

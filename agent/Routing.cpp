@@ -4,12 +4,10 @@
 #include "DorvikAgent.h"
 
 #include "MainThread.h"
+#include "McpServer.h"
 #include "ObjectModel.h"
 #include "OpenApi.h"
 #include "UrlCodec.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -111,7 +109,7 @@ TDorvikResponse TDorvikAgent::HandlePing() {
     return Dorvik::RunSyncResponse([this] {
         const QWidget* Main = Dorvik::MainForm(this);
         TJson Data = TJson::object();
-        Data["application"] = Dorvik::Utf8(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        Data["application"] = Dorvik::Utf8(Dorvik::ProgramFileName());
         Data["mainForm"] = Main ? Dorvik::Utf8(Main->objectName()) : std::string();
         Data["formCount"] = Dorvik::Forms().size();
         return Dorvik::OkResponse(Data, 200);
@@ -128,6 +126,14 @@ TDorvikResponse TDorvikAgent::SafeDispatch(const QString& AMethod, const QString
         Log(QStringLiteral("Error on %s: %s"), APath, Message);
         return Dorvik::ErrorResponse(Dorvik::ExceptionClassName(E) + QStringLiteral(": ") + Message, 500);
     }
+}
+
+void TDorvikAgent::ExecuteMcp(const QString& ARequestBody, const QStringList* AHeaders, int& AResponseCode,
+                              QString& AResponseBody) {
+    TDorvikMcpServer Server(Context());
+    const TDorvikResponse R = Server.McpHandle(ARequestBody, AHeaders);
+    AResponseCode = R.StatusCode;
+    AResponseBody = R.Text;
 }
 
 bool TDorvikAgent::Execute(TDorvikMethod AMethod, const QString& ARequestUrl, const QString& ARequestBody,

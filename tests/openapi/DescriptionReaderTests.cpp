@@ -35,7 +35,7 @@ QStringList Names(const QList<TDorvikParamDoc>& AParams) {
 
 } // namespace
 
-TEST(SummaryFor, TableTextsPerMethod) {
+TEST(DescriptionSummary, TableTextsPerMethod) {
     const QString Screenshot = Row("/screenshot").Summary;
     EXPECT_TRUE(SummaryFor(Screenshot, u"GET"_qs).startsWith(u"A picture of a form or element, as PNG."));
     EXPECT_TRUE(
@@ -51,7 +51,7 @@ TEST(SummaryFor, TableTextsPerMethod) {
         u"calls."_qs);
 }
 
-TEST(SummaryFor, EntriesAndPrecedence) {
+TEST(DescriptionSummary, EntriesAndPrecedence) {
     struct TCase {
         const char16_t* Field;
         const char16_t* Method;
@@ -74,7 +74,7 @@ TEST(SummaryFor, EntriesAndPrecedence) {
             << QString::fromUtf16(Case.Method).toStdString();
 }
 
-TEST(SummaryFor, Messages) {
+TEST(DescriptionSummary, Messages) {
     EXPECT_EQ(
         RaisedMessage([] { SummaryFor(u"One;Two|GET|x"_qs, u"GET"_qs); }),
         "Malformed summary in the endpoint table: \"Two|GET|x\". Expected Text[|Methods] - a \";\" in the "
@@ -88,7 +88,7 @@ TEST(SummaryFor, Messages) {
     EXPECT_EQ(RaisedMessage([] { SummaryFor(QString(), u"GET"_qs); }), "No summary for GET in \"\".");
 }
 
-TEST(ParametersFor, MethodListsOfTheTable) {
+TEST(DescriptionParameters, MethodListsOfTheTable) {
     struct TCase {
         const char* Path;
         const char16_t* Method;
@@ -112,7 +112,7 @@ TEST(ParametersFor, MethodListsOfTheTable) {
             << Case.Path << " " << QString::fromUtf16(Case.Method).toStdString();
 }
 
-TEST(ParametersFor, FieldsAsWritten) {
+TEST(DescriptionParameters, FieldsAsWritten) {
     const QList<TDorvikParamDoc> Params =
         ParametersFor(u" a |integer|1|First, with blanks ; ;b|boolean| "
                       u"1|Second|;c|string|true|Third|GET,POST;d|string|1|Not "
@@ -129,7 +129,7 @@ TEST(ParametersFor, FieldsAsWritten) {
     EXPECT_FALSE(Params[2].Required);
 }
 
-TEST(ParametersFor, OpenApiObjects) {
+TEST(DescriptionParameters, OpenApiObjects) {
     const QList<TDorvikParamDoc> Params = ParametersFor(Row("/component").Params, u"GET"_qs);
     ASSERT_EQ(Params.size(), 3);
     EXPECT_EQ(JsonText(ParameterJson(Params[0])),
@@ -144,7 +144,7 @@ TEST(ParametersFor, OpenApiObjects) {
     EXPECT_EQ(JsonText(ParametersJson({})), "[]");
 }
 
-TEST(ParametersFor, Messages) {
+TEST(DescriptionParameters, Messages) {
     const char* Expected =
         "Malformed parameter description in the endpoint table: \"%1\". Expected "
         "Name|Type|Required|Description[|Methods] - a \";\" in the description splits the entry.";
@@ -162,7 +162,7 @@ TEST(ParametersFor, Messages) {
                   QString::fromLatin1(Expected).arg(QString::fromUtf16(Case.Entry)).toStdString());
 }
 
-TEST(RequestBodyFor, TableBodies) {
+TEST(DescriptionBody, TableBodies) {
     const QString Property = Row("/property").Body;
     EXPECT_FALSE(RequestBodyFor(Property, u"GET"_qs).has_value());
     const std::optional<TDorvikBodyDoc> Set = RequestBodyFor(Property, u"POST"_qs);
@@ -196,7 +196,7 @@ TEST(RequestBodyFor, TableBodies) {
               R"("content":{"text/plain":{"schema":{"type":"string"}}}})");
 }
 
-TEST(RequestBodyFor, FirstMatchingEntryAndTrimmedSchema) {
+TEST(DescriptionBody, FirstMatchingEntryAndTrimmedSchema) {
     const std::optional<TDorvikBodyDoc> Body = RequestBodyFor(
         u"GET|text/csv|1|Not this;PUT,POST|text/plain|0|First;POST|application/json|1|Second| Values "_qs,
         u"POST"_qs);
@@ -216,7 +216,7 @@ TEST(RequestBodyFor, FirstMatchingEntryAndTrimmedSchema) {
     EXPECT_FALSE(RequestBodyFor(QString(), u"POST"_qs).has_value());
 }
 
-TEST(RequestBodyFor, Messages) {
+TEST(DescriptionBody, Messages) {
     const char* Malformed = "Malformed body description in the endpoint table: \"%1\". Expected "
                             "Methods|ContentType|Required|Description[|Schema] - a \";\" in the description "
                             "splits the entry.";
