@@ -1,16 +1,19 @@
-// Validates an OpenAPI document file against the OpenAPI schema and rules.
+// Fetches the running program's OpenAPI document and validates it against
+// the OpenAPI schema and rules.
 import SwaggerParser from "@apidevtools/swagger-parser";
-import { readFile } from "node:fs/promises";
 
-const file = process.argv[2];
-if (!file) {
-  console.error("usage: node validate_openapi.mjs FILE");
-  process.exit(2);
+const base = process.env.DEMO_BASE_URL;
+const response = await fetch(`${base}/openapi.json`, {
+  headers: { Authorization: `Bearer ${process.env.STOCKMANAGER_TOKEN}` },
+});
+if (response.status !== 200) {
+  console.error(`GET /openapi.json answered ${response.status}`);
+  process.exit(1);
 }
 
 let document;
 try {
-  document = JSON.parse(await readFile(file, "utf8"));
+  document = await response.json();
 } catch (error) {
   console.error(`not JSON: ${error.message}`);
   process.exit(1);

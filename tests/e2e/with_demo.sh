@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Starts the demo program under Xvfb, fetches its /openapi.json and validates
-# it with an independent OpenAPI validator.
-# Usage: openapi_validate.sh PATH_TO_STOCKMANAGER
-# Sends "Authorization: Bearer $STOCKMANAGER_TOKEN" when that variable is set.
+# Starts the demo program under Xvfb, waits until its agent answers, runs a
+# client command against it, and ends the program again.
+# Usage: with_demo.sh PATH_TO_STOCKMANAGER COMMAND [ARGS...]
+# The client gets DEMO_BASE_URL and STOCKMANAGER_TOKEN (the program's token).
 # Exit 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 
-PROGRAM=${1:?usage: openapi_validate.sh PATH_TO_STOCKMANAGER}
+PROGRAM=${1:?usage: with_demo.sh PATH_TO_STOCKMANAGER COMMAND [ARGS...]}
+shift
 HERE=$(cd "$(dirname "$0")" && pwd)
-BASE=http://127.0.0.1:8080
+export DEMO_BASE_URL=http://127.0.0.1:8080
+export STOCKMANAGER_TOKEN=${STOCKMANAGER_TOKEN:-e2e-$$-$RANDOM}
 START_SECONDS=60
 
 for TOOL in node npm curl xvfb-run setsid; do
@@ -47,39 +49,31 @@ stop_program() {
 trap stop_program EXIT
 trap 'exit 1' INT TERM
 
-# The validator, installed once at the pinned version.
-WANTED=$(node -p 'require(process.argv[1]).dependencies["@apidevtools/swagger-parser"]' "$HERE/package.json")
-INSTALLED=$(node -p 'require(process.argv[1]).version' \
-    "$HERE/node_modules/@apidevtools/swagger-parser/package.json" 2>/dev/null || true)
-if [ "$INSTALLED" != "$WANTED" ]; then
-    if ! npm install --prefix "$HERE" --no-audit --no-fund --loglevel=error >"$WORK/npm.log" 2>&1; then
+# The clients, installed at the versions the lock file pins, once.
+if ! (cd "$HERE" && node -e 'const l=require("./package-lock.json");for(const[p,i]of Object.entries(l.packages)){if(p&&require("./"+p+"/package.json").version!==i.version)process.exit(1)}' 2>/dev/null); then
+    if ! npm ci --prefix "$HERE" --no-audit --no-fund --loglevel=error >"$WORK/npm.log" 2>&1; then
         cat "$WORK/npm.log" >&2
-        echo "npm install failed" >&2
+        echo "npm ci failed" >&2
         exit 1
     fi
 fi
 
-CURL=(curl -sS --max-time 10)
-if [ -n "${STOCKMANAGER_TOKEN:-}" ]; then
-    # Through a file, so the token does not show in the process list.
-    (umask 077 && printf 'Authorization: Bearer %s\n' "$STOCKMANAGER_TOKEN" >"$WORK/auth.header")
-    CURL+=(-H "@$WORK/auth.header")
-fi
-
-# Another program on the port would be validated in our place.
-if curl -s -o /dev/null --max-time 2 "$BASE/nop"; then
+# Another program on the port would be tested in our place.
+if curl -s -o /dev/null --max-time 2 "$DEMO_BASE_URL/nop"; then
     echo "port 8080 is already taken - stop whatever listens there first" >&2
     exit 1
 fi
 
 # The launcher writes the program's own process id, so that it can be ended by id.
 setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    bash -c 'echo $$ >"$1"; exec "$0"' "$PROGRAM" "$WORK/program.pid" >"$WORK/program.log" 2>&1 &
+    bash -c 'echo $$ >"$1"; exec "$0" -nobrowser' "$PROGRAM" "$WORK/program.pid" >"$WORK/program.log" 2>&1 &
 GROUP=$!
 
+# Through a file, so the token does not show in the process list.
+(umask 077 && printf 'Authorization: Bearer %s\n' "$STOCKMANAGER_TOKEN" >"$WORK/auth.header")
 STARTED=
 for _ in $(seq $((START_SECONDS * 4))); do
-    if [ "$("${CURL[@]}" -o /dev/null -w '%{http_code}' --max-time 2 "$BASE/nop" 2>/dev/null)" = 200 ]; then
+    if [ "$(curl -s -H "@$WORK/auth.header" -o /dev/null -w '%{http_code}' --max-time 2 "$DEMO_BASE_URL/nop" 2>/dev/null)" = 200 ]; then
         STARTED=1
         break
     fi
@@ -94,8 +88,4 @@ if [ -z "$STARTED" ]; then
     exit 1
 fi
 
-if ! "${CURL[@]}" -f -o "$WORK/openapi.json" "$BASE/openapi.json"; then
-    echo "GET /openapi.json failed" >&2
-    exit 1
-fi
-node "$HERE/validate_openapi.mjs" "$WORK/openapi.json"
+"$@"
