@@ -4,8 +4,6 @@
 #include "Endpoints.h"
 #include "PrettyJson.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QMetaEnum>
 
 namespace Dorvik {
@@ -181,7 +179,7 @@ std::string Description(const TDorvikContext& AContext) {
     QString Text =
         QStringLiteral("Remote control and inspection for a running Qt application. This description is "
                        "generated from the running state and applies to exactly this installation: ") +
-        QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+        ProgramFileName() +
         QStringLiteral(". A tool for testing and diagnostics, not for production use.");
     if (AContext.Protocols.testFlag(prMcp))
         Text += QStringLiteral(" The same interface speaks the Model Context Protocol at ") +
