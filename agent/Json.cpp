@@ -102,43 +102,42 @@ void AppendValue(std::string& AOut, const TJson& AValue) {
 
 } // namespace
 
+const char* ShortEscape(char32_t ACode) {
+    switch (ACode) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\b':
+        return "\\b";
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\f':
+        return "\\f";
+    case '\r':
+        return "\\r";
+    default:
+        return nullptr;
+    }
+}
+
 void AppendJsonString(std::string& AOut, const std::string& AUtf8) {
     AOut += '"';
     std::size_t I = 0;
     while (I < AUtf8.size()) {
         const char32_t Code = NextCodePoint(AUtf8, I);
-        switch (Code) {
-        case '"':
-            AOut += "\\\"";
-            break;
-        case '\\':
-            AOut += "\\\\";
-            break;
-        case '\b':
-            AOut += "\\b";
-            break;
-        case '\t':
-            AOut += "\\t";
-            break;
-        case '\n':
-            AOut += "\\n";
-            break;
-        case '\f':
-            AOut += "\\f";
-            break;
-        case '\r':
-            AOut += "\\r";
-            break;
-        default:
-            if (Code < 32 || (Code >= 128 && Code < 0x10000)) {
-                AppendUnicodeEscape(AOut, Code);
-            } else if (Code >= 0x10000) {
-                const char32_t V = Code - 0x10000;
-                AppendUnicodeEscape(AOut, 0xD800 + (V >> 10));
-                AppendUnicodeEscape(AOut, 0xDC00 + (V & 0x3FF));
-            } else {
-                AOut += static_cast<char>(Code);
-            }
+        if (const char* Escape = ShortEscape(Code)) {
+            AOut += Escape;
+        } else if (Code < 32 || (Code >= 128 && Code < 0x10000)) {
+            AppendUnicodeEscape(AOut, Code);
+        } else if (Code >= 0x10000) {
+            const char32_t V = Code - 0x10000;
+            AppendUnicodeEscape(AOut, 0xD800 + (V >> 10));
+            AppendUnicodeEscape(AOut, 0xDC00 + (V & 0x3FF));
+        } else {
+            AOut += static_cast<char>(Code);
         }
     }
     AOut += '"';

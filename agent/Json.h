@@ -19,6 +19,9 @@ bool ParseJson(const std::string& AText, TJson& AValue);
 
 // Compact, pure ASCII text of a JSON value.
 std::string JsonText(const TJson& AValue);
+// The two-character escape of the quotation mark, the backslash and the
+// five control characters that have one (\b \t \n \f \r); null for others.
+const char* ShortEscape(char32_t ACode);
 // Appends one escaped string, with its quotation marks.
 void AppendJsonString(std::string& AOut, const std::string& AUtf8);
 

@@ -15,31 +15,11 @@ void AppendIndent(std::string& AOut, int ALevel) {
 void AppendString(std::string& AOut, const std::string& AText) {
     AOut += '"';
     for (const char C : AText) {
-        switch (C) {
-        case '"':
-            AOut += "\\\"";
-            break;
-        case '\\':
-            AOut += "\\\\";
-            break;
-        case '\b':
-            AOut += "\\b";
-            break;
-        case '\t':
-            AOut += "\\t";
-            break;
-        case '\n':
-            AOut += "\\n";
-            break;
-        case '\f':
-            AOut += "\\f";
-            break;
-        case '\r':
-            AOut += "\\r";
-            break;
-        default:
+        const char* Escape = ShortEscape(static_cast<unsigned char>(C));
+        if (Escape)
+            AOut += Escape;
+        else
             AOut += C;
-        }
     }
     AOut += '"';
 }
