@@ -47,7 +47,10 @@ public:
             Ran = true;
             Lock.lock();
             Job->Done = true;
+            // Woken after the unlock, the waiter does not run into the lock.
+            Lock.unlock();
             FFinished.notify_all();
+            Lock.lock();
         }
         return Ran;
     }
