@@ -118,10 +118,10 @@ TEST_F(Routing, OptionsFollowsTheAccessLevel) {
 }
 
 TEST_F(Routing, RowsWithoutAHandlerYetSayTheyAreNotDispatched) {
-    const TDorvikResponse R = Call("GET", "/components");
+    const TDorvikResponse R = Call("GET", "/machine");
     EXPECT_EQ(R.StatusCode, 500);
     EXPECT_EQ(ErrorOf(R),
-              QStringLiteral("Endpoint /components is described but not dispatched - this is a bug "
+              QStringLiteral("Endpoint /machine is described but not dispatched - this is a bug "
                              "in the component."));
 }
 
