@@ -3,10 +3,12 @@
 
 #include "DorvikAgent.h"
 
+#include "Inspection.h"
 #include "MainThread.h"
 #include "McpServer.h"
 #include "ObjectModel.h"
 #include "OpenApi.h"
+#include "PropertyEndpoint.h"
 #include "UrlCodec.h"
 
 namespace {
@@ -99,6 +101,19 @@ TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QStrin
         return HandlePing();
     if (ARow.Path == QStringLiteral("/openapi.json"))
         return Dorvik::OpenApiDocument(Context());
+    if (ARow.Path == QStringLiteral("/components"))
+        return Dorvik::HandleComponents(Context(), AParams);
+    if (ARow.Path == QStringLiteral("/objects"))
+        return Dorvik::HandleObjects(Context(), AParams);
+    if (ARow.Path == QStringLiteral("/component"))
+        return Dorvik::HandleComponent(Context(), AParams);
+    if (ARow.Path == QStringLiteral("/property")) {
+        if (AMethod == QStringLiteral("POST"))
+            return Dorvik::HandlePropertySet(AParams, ABody);
+        if (AMethod == QStringLiteral("DELETE"))
+            return Dorvik::HandlePropertyClear(AParams);
+        return Dorvik::HandleProperty(Context(), AParams);
+    }
     return Dorvik::ErrorResponse(QStringLiteral("Endpoint ") + APath +
                                      QStringLiteral(" is described but not dispatched - this is a bug in the "
                                                     "component."),

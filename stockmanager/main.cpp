@@ -1,35 +1,69 @@
-// A minimal window carrying the agent, until the Stock Manager forms exist.
+// Stock Manager: the application object, the data module, the main form
+// with its agent, the page server for the browser client, the browser,
+// and the message loop.
 
+#include "DemoData.h"
+#include "DemoMain.h"
+#include "DemoPages.h"
+#include "DemoStart.h"
 #include "DorvikAgent.h"
 #include "DorvikApplication.h"
 
-#include <QLabel>
-#include <QMainWindow>
+#include <QPlainTextEdit>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+void Say(const QString& ALine) {
+    std::printf("%s\n", qPrintable(ALine));
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     TDorvikApplication App(argc, argv);
-    App.setApplicationName(QStringLiteral("StockManager"));
+    App.setApplicationDisplayName(QStringLiteral("Stock Manager"));
 
-    QMainWindow Main;
-    Main.setObjectName(QStringLiteral("MainForm"));
-    Main.setWindowTitle(QStringLiteral("Stock Manager"));
-    auto* Note = new QLabel(QStringLiteral("The agent listens on 127.0.0.1:8080."), &Main);
-    Main.setCentralWidget(Note);
-    Main.resize(640, 400);
+    const Demo::TStartSettings Start =
+        Demo::ReadStartSettings(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    if (!Start.Error.isEmpty()) {
+        std::fprintf(stderr, "StockManager: %s\n", qPrintable(Start.Error));
+        return 2;
+    }
 
-    auto* Agent = new TDorvikAgent(&Main);
-    Agent->setObjectName(QStringLiteral("Agent"));
-    Agent->SetOnLog([](QObject*, const QString& ALine) {
-        std::printf("%s\n", qPrintable(ALine));
-        std::fflush(stdout);
-    });
-    Agent->BeginLoading();
-    Agent->ReadStoredProperty(QStringLiteral("Active"), true);
-    Agent->ReadStoredProperty(QStringLiteral("Port"), 8080);
-    Agent->Loaded();
+    TStockData StockData;
+    TMainFormOptions Options;
+    Options.Token = Start.Token;
+    Options.PagePort = TPageServer::DefaultPort;
+    TMainForm MainForm(&StockData, Options);
+    MainForm.show();
 
-    Main.show();
-    return App.exec();
+    const QString WebRoot = Demo::FindWebRoot(QCoreApplication::applicationDirPath());
+    const QString PageUrl = QStringLiteral("http://127.0.0.1:%1/").arg(TPageServer::DefaultPort);
+    std::unique_ptr<TPageServer> Pages;
+    try {
+        Pages = std::make_unique<TPageServer>(TPageServer::DefaultPort, WebRoot);
+    } catch (const std::exception& E) {
+        MainForm.memLog->appendPlainText(QStringLiteral("The page server did not come up: ") +
+                                         QString::fromUtf8(E.what()));
+    }
+    if (Pages && !Start.NoBrowser && Demo::HasDisplay())
+        Demo::OpenInBrowser(PageUrl);
+
+    if (MainForm.Agent->Active())
+        Say(QStringLiteral("Agent: %1 (MCP at %1/mcp), token %2")
+                .arg(MainForm.Agent->BaseUrl(), Start.Token == QLatin1String(TMainFormOptions::DefaultToken)
+                                                    ? Start.Token
+                                                    : QStringLiteral("of your own")));
+    else
+        Say(QStringLiteral("Agent: not running (see the log page)."));
+    Say(Pages ? QStringLiteral("Page server: %1 (web root %2)").arg(PageUrl, WebRoot)
+              : QStringLiteral("Page server: not running (see the log page)."));
+
+    const int Result = App.exec();
+    Pages.reset();
+    return Result;
 }

@@ -1,0 +1,310 @@
+#include "ValueRendering.h"
+
+#include "ComponentPaths.h"
+#include "Core.h"
+#include "ObjectModel.h"
+#include "ValueConversion.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QMetaProperty>
+#include <QSet>
+
+#include <charconv>
+
+namespace Dorvik {
+
+namespace {
+
+// The shortest text that reads back as the same float, as a double.
+double FloatAsDouble(float AValue) {
+    char Buffer[32];
+    const auto End = std::to_chars(Buffer, Buffer + sizeof(Buffer), AValue).ptr;
+    return QByteArray(Buffer, int(End - Buffer)).toDouble();
+}
+
+QString SetText(const QMetaEnum& AEnum, qint64 AValue) {
+    QStringList Names;
+    QList<int> Seen;
+    for (int I = 0; I < AEnum.keyCount(); ++I) {
+        const int Bit = AEnum.value(I);
+        // Members are single flags; combinations and aliases are not listed twice.
+        if (Bit == 0 || (Bit & (Bit - 1)) != 0 || (AValue & Bit) != Bit || Seen.contains(Bit))
+            continue;
+        Seen.append(Bit);
+        Names.append(QString::fromLatin1(AEnum.key(I)));
+    }
+    return u'[' + Names.join(u',') + u']';
+}
+
+QString RecordText(const QVariant& AValue) {
+    QVariant Text = AValue;
+    if (AValue.isValid() && Text.convert(QMetaType::fromType<QString>()))
+        return Text.toString();
+    return QStringLiteral("(record)");
+}
+
+QString ScalarText(const TDorvikProperty& AProperty, const QVariant& AValue) {
+    const QLocale Locale = DisplayLocale();
+    switch (AProperty.Kind) {
+    case TDorvikKind::Integer:
+    case TDorvikKind::Int64:
+        if (AValue.metaType().id() == QMetaType::ULongLong || AValue.metaType().id() == QMetaType::ULong)
+            return QString::number(AValue.toULongLong());
+        return QString::number(OrdinalOf(AValue));
+    case TDorvikKind::Boolean:
+        return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TDorvikKind::Enumeration: {
+        const qint64 Value = OrdinalOf(AValue);
+        const char* Key = AProperty.Enum.valueToKey(int(Value));
+        return Key ? QString::fromLatin1(Key) : QString::number(Value);
+    }
+    case TDorvikKind::Set:
+        return SetText(AProperty.Enum, OrdinalOf(AValue));
+    case TDorvikKind::Float:
+        return Locale.toString(AValue.metaType().id() == QMetaType::Float ? FloatAsDouble(AValue.toFloat())
+                                                                          : AValue.toDouble(),
+                               'g', QLocale::FloatingPointShortest);
+    case TDorvikKind::DateTime: {
+        const QDateTime Value = AValue.toDateTime();
+        if (!Value.isValid())
+            return QString();
+        return Locale.toString(Value.date(), QLocale::ShortFormat) + u' ' +
+               Locale.toString(Value.time(), QLocale::LongFormat);
+    }
+    case TDorvikKind::Date:
+        return AValue.toDate().isValid() ? Locale.toString(AValue.toDate(), QLocale::ShortFormat) : QString();
+    case TDorvikKind::Time:
+        return AValue.toTime().isValid() ? Locale.toString(AValue.toTime(), QLocale::LongFormat) : QString();
+    case TDorvikKind::String:
+        return AValue.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(AValue.toByteArray())
+                                                               : AValue.toString();
+    case TDorvikKind::Char:
+        return AValue.toString();
+    case TDorvikKind::Color: {
+        const QColor Color = AValue.value<QColor>();
+        if (!Color.isValid())
+            return QString();
+        return Color.name(Color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    }
+    case TDorvikKind::Variant:
+        return QStringLiteral("(variant)");
+    default:
+        return RecordText(AValue);
+    }
+}
+
+bool Listed(const QStringList* AFilter, const QString& AName) {
+    if (!AFilter)
+        return true;
+    for (const QString& Name : *AFilter)
+        if (SameText(Name, AName))
+            return true;
+    return false;
+}
+
+TJson PropertyValueJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty,
+                        const QVariant& AValue, int ACap) {
+    if (AProperty.Kind == TDorvikKind::List) {
+        bool Truncated = false;
+        return LinesToJson(AInstance, AProperty, ACap, 0, Truncated);
+    }
+    return Utf8(ValueText(AProperty, AValue));
+}
+
+} // namespace
+
+QLocale DisplayLocale() {
+    QLocale Locale = QLocale::system();
+    Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return Locale;
+}
+
+QString ValueText(const TDorvikProperty& AProperty, const QVariant& AValue) {
+    switch (AProperty.Kind) {
+    case TDorvikKind::Reference:
+        return ObjectText(ReferencedObject(AValue));
+    case TDorvikKind::SubObject:
+    case TDorvikKind::Picture:
+        return u'(' + (AProperty.ValueType ? AProperty.ValueType->Name : AProperty.TypeName) + u')';
+    case TDorvikKind::List:
+        return AValue.toStringList().join(u'\n');
+    default:
+        return ScalarText(AProperty, AValue);
+    }
+}
+
+QString ObjectText(const QObject* AObject) {
+    return AObject ? OwnerPath(AObject) : QString();
+}
+
+QString ObjectText(const TDorvikInstance& AInstance) {
+    if (AInstance.IsValue())
+        return u'(' + AInstance.ClassName() + u')';
+    return ObjectText(AInstance.Object());
+}
+
+TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, int ACap, int ASkip,
+                  bool& ATruncated, int* ACount) {
+    const int Skip = std::max(0, ASkip);
+    const int Count = LineCount(AInstance, AProperty);
+    TJson Result = TJson::array();
+    for (const QString& Line : ReadLines(AInstance, AProperty, Skip, ACap))
+        Result.push_back(Utf8(Line));
+    ATruncated = ACap > 0 && ACap < Count - Skip;
+    if (ACount)
+        *ACount = Count;
+    return Result;
+}
+
+TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFilter, bool AWithPublic,
+                       int ACap, TJson* AMeta, bool AMayWrite) {
+    TJson Result = TJson::object();
+    const QList<TDorvikProperty> Properties = PropertiesOf(AInstance);
+    QSet<QString> Taken;
+    Taken.reserve(Properties.size());
+    for (const TDorvikProperty& P : Properties) {
+        if ((!P.Published && !AWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
+            !Listed(AFilter, P.Name))
+            continue;
+        const QString Key = P.Name.toLower();
+        if (Taken.contains(Key))
+            continue;
+        Taken.insert(Key);
+        const std::string Name = Utf8(P.Name);
+        try {
+            const QVariant Value = ReadProperty(AInstance, P);
+            Result[Name] = PropertyValueJson(AInstance, P, Value, ACap);
+            if (AMeta) {
+                TJson Meta = PropertyMeta(AInstance, P, Value, AMayWrite, ACap);
+                if (!Meta.is_null())
+                    (*AMeta)[Name] = std::move(Meta);
+            }
+        } catch (...) {
+            Result[Name] =
+                Utf8(QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')');
+            if (AMeta && AMeta->is_object())
+                AMeta->erase(Name);
+        }
+    }
+    return Result;
+}
+
+TJson PropertyMeta(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, const QVariant& AValue,
+                   bool AMayWrite, int ACap) {
+    TJson Meta = ColorMeta(AProperty, AValue);
+    if (Meta.is_null())
+        Meta = TJson::object();
+    if (!AMayWrite || !IsSettableFromText(AProperty))
+        Meta["writable"] = false;
+    if (AProperty.Kind == TDorvikKind::Enumeration || AProperty.Kind == TDorvikKind::Boolean)
+        Meta["values"] = EnumNames(AProperty);
+    if (AProperty.Kind == TDorvikKind::Reference)
+        Meta["reference"] = AProperty.Class ? std::string(AProperty.Class->className())
+                                            : Utf8(QString(AProperty.TypeName).remove(u'*'));
+    if (AProperty.Kind == TDorvikKind::List) {
+        const int Count = LineCount(AInstance, AProperty);
+        Meta["count"] = Count;
+        if (ACap > 0 && ACap < Count)
+            Meta["truncated"] = true;
+    } else if (AProperty.Kind == TDorvikKind::Reference) {
+        const TDorvikInstance Referenced(ReferencedObject(AValue));
+        if (const std::optional<qint64> Count = Referenced.Object() ? CountOf(Referenced) : std::nullopt) {
+            Meta["count"] = *Count;
+            if (HasObjectElements(Referenced))
+                Meta["indexed"] = true;
+        }
+    }
+    if (AProperty.Kind == TDorvikKind::Picture)
+        Meta["image"] = true;
+    return Meta.empty() ? TJson() : Meta;
+}
+
+TJson ColorMeta(const TDorvikProperty& AProperty, const QVariant& AValue) {
+    if (AProperty.Kind != TDorvikKind::Color)
+        return TJson();
+    TJson Meta = TJson::object();
+    const QString Name = ConstantName(AProperty.Type, AValue);
+    if (!Name.isEmpty())
+        Meta["named"] = Utf8(Name);
+    const QColor Color = AValue.value<QColor>();
+    if (Color.isValid())
+        Meta["rgb"] = Utf8(Color.name(QColor::HexRgb));
+    return Meta.empty() ? TJson() : Meta;
+}
+
+TJson EnumNames(const TDorvikProperty& AProperty) {
+    if (AProperty.Kind == TDorvikKind::Boolean)
+        return TJson::array({"False", "True"});
+    if (AProperty.Kind != TDorvikKind::Enumeration)
+        return TJson();
+    TJson Names = TJson::array();
+    for (int I = 0; I < AProperty.Enum.keyCount(); ++I)
+        Names.push_back(AProperty.Enum.key(I));
+    return Names;
+}
+
+TJson PointJson(int ALeft, int ATop) {
+    TJson Point = TJson::object();
+    Point["left"] = ALeft;
+    Point["top"] = ATop;
+    return Point;
+}
+
+TJson ControlBoundsJson(const QWidget* AControl) {
+    TJson Bounds = TJson::object();
+    if (!AControl)
+        return Bounds;
+    Bounds["width"] = AControl->width();
+    Bounds["height"] = AControl->height();
+    Bounds["inParent"] = PointJson(AControl->x(), AControl->y());
+    const QWidget* Form = AControl->window();
+    if (!IsForm(Form))
+        Bounds["inForm"] = nullptr;
+    else if (Form == AControl)
+        Bounds["inForm"] = PointJson(0, 0);
+    else {
+        // Adds up the offsets; needs no window.
+        const QPoint InForm = AControl->mapTo(Form, QPoint(0, 0));
+        Bounds["inForm"] = PointJson(InForm.x(), InForm.y());
+    }
+    if (!HandlesAllocated(AControl) || !IsControlShowing(AControl))
+        Bounds["onScreen"] = nullptr;
+    else if (!ParentOf(AControl))
+        Bounds["onScreen"] = PointJson(AControl->x(), AControl->y());
+    else {
+        const QPoint OnScreen = AControl->mapToGlobal(QPoint(0, 0));
+        Bounds["onScreen"] = PointJson(OnScreen.x(), OnScreen.y());
+    }
+    return Bounds;
+}
+
+bool HandlesAllocated(const QWidget* AControl) {
+    for (const QWidget* W = AControl; W; W = ParentOf(W))
+        if (IsWindowedControl(W) && !W->testAttribute(Qt::WA_WState_Created))
+            return false;
+    return AControl != nullptr;
+}
+
+bool IsControlShowing(const QWidget* AControl) {
+    return AControl && AControl->isVisible() && IsForm(AControl->window());
+}
+
+QString CaptionOf(const QObject* AObject) {
+    if (!AObject)
+        return QString();
+    const QMetaObject* Meta = AObject->metaObject();
+    for (const char* Name : {"text", "title", "windowTitle"}) {
+        const int Index = Meta->indexOfProperty(Name);
+        if (Index < 0 || !Meta->property(Index).isReadable())
+            continue;
+        try {
+            return Meta->property(Index).read(AObject).toString();
+        } catch (...) {
+            return QString();
+        }
+    }
+    return QString();
+}
+
+} // namespace Dorvik

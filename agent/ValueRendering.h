@@ -1,0 +1,52 @@
+#pragma once
+// How the state of objects becomes JSON: property values and their
+// description, lists of lines, and where a control sits. Main thread only.
+
+#include "Json.h"
+#include "PropertyAdaptors.h"
+
+#include <QLocale>
+#include <QWidget>
+
+namespace Dorvik {
+
+// The process's locale for the texts of numbers and dates, without
+// thousands separators.
+QLocale DisplayLocale();
+
+// The text of a value that is no list: scalars in the locale's forms,
+// objects as ObjectText, "(record)" and "(variant)" for what has no text.
+QString ValueText(const TDorvikProperty& AProperty, const QVariant& AValue);
+// Empty for none; a component's owner path; "(" + class + ")" otherwise.
+QString ObjectText(const QObject* AObject);
+QString ObjectText(const TDorvikInstance& AInstance);
+
+// Lines ASkip.. of a list property, at most ACap of them when ACap is above
+// 0, collected no further than that. ACount receives all lines.
+TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, int ACap, int ASkip,
+                  bool& ATruncated, int* ACount = nullptr);
+
+// Name to value of the properties to show: published ones, public ones too
+// with AWithPublic, only those named in AFilter when there is one. With
+// AMeta the description of each goes there.
+TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFilter, bool AWithPublic,
+                       int ACap, TJson* AMeta, bool AMayWrite);
+// The description of one property; null when there is nothing to say.
+TJson PropertyMeta(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, const QVariant& AValue,
+                   bool AMayWrite, int ACap);
+TJson ColorMeta(const TDorvikProperty& AProperty, const QVariant& AValue);
+TJson EnumNames(const TDorvikProperty& AProperty);
+
+// Where a control is: size, and position in its parent, its form and on
+// the screen (null where it has none).
+TJson ControlBoundsJson(const QWidget* AControl);
+TJson PointJson(int ALeft, int ATop);
+// False as soon as the control or a windowed control above it has no
+// window yet.
+bool HandlesAllocated(const QWidget* AControl);
+// The control and everything above it are shown, on a form.
+bool IsControlShowing(const QWidget* AControl);
+// The first readable of text, title and windowTitle; empty for none.
+QString CaptionOf(const QObject* AObject);
+
+} // namespace Dorvik

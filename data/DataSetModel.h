@@ -1,0 +1,34 @@
+#pragma once
+// The table model behind a data grid: one row per record of the dataset
+// (the record being inserted included), one column per grid column. It
+// learns of changes only when the grid tells it, so that a dataset whose
+// controls are disabled can move and change without the view noticing.
+
+#include "DataGridColumns.h"
+#include "DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QVector>
+
+class TDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TDataSetModel(const TDataGridColumns* AColumns, QObject* AParent = nullptr);
+
+    // Reads the dataset's shape again (null or closed: no rows).
+    void Reset(TDataSet* ADataSet);
+    void RowChanged(int ARow);
+
+    int rowCount(const QModelIndex& AParent = {}) const override;
+    int columnCount(const QModelIndex& AParent = {}) const override;
+    QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
+    QVariant headerData(int ASection, Qt::Orientation AOrientation,
+                        int ARole = Qt::DisplayRole) const override;
+
+private:
+    const TDataGridColumns* FColumns;
+    TDataSet* FDataSet = nullptr;
+    int FRowCount = 0;
+    QVector<int> FFieldIndex; // per column, -1 without a field
+};
