@@ -3,7 +3,7 @@
 
 #include "DorvikAgent.h"
 
-#include "Inspection.h"
+#include "ComponentTree.h"
 #include "MainThread.h"
 #include "McpServer.h"
 #include "ObjectModel.h"

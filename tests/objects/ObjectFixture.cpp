@@ -1,4 +1,4 @@
-#include "InspectionFixture.h"
+#include "ObjectFixture.h"
 
 #include "Core.h"
 #include "DataModule.h"

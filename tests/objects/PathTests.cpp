@@ -1,7 +1,7 @@
 // Names and paths of components and their lookup.
 
 #include "ComponentPaths.h"
-#include "InspectionFixture.h"
+#include "ObjectFixture.h"
 #include "ObjectModel.h"
 
 #include "DataModule.h"

@@ -1,7 +1,7 @@
 // Setting properties from the text of a request, kind by kind.
 
 #include "Core.h"
-#include "InspectionFixture.h"
+#include "ObjectFixture.h"
 #include "PropertyPaths.h"
 #include "ValueConversion.h"
 

@@ -2,7 +2,7 @@
 // the agent's in-process entry.
 
 #include "DorvikAgent.h"
-#include "InspectionFixture.h"
+#include "ObjectFixture.h"
 #include "Pictures.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Paths below a component: sub-objects, numbered elements and properties.
 
-#include "InspectionFixture.h"
+#include "ObjectFixture.h"
 #include "PropertyPaths.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 // Property values and their description as JSON, and where controls sit.
 
 #include "ComponentPaths.h"
-#include "InspectionFixture.h"
+#include "ObjectFixture.h"
 #include "Json.h"
 #include "Pictures.h"
 #include "ValueRendering.h"

@@ -1,4 +1,4 @@
-#include "Inspection.h"
+#include "ComponentTree.h"
 
 #include "ComponentPaths.h"
 #include "MainThread.h"
