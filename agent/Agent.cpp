@@ -2,6 +2,7 @@
 // context and the loading of stored settings.
 
 #include "DorvikAgent.h"
+#include "http/HttpServer.h"
 
 #include "MainThread.h"
 #include "ObjectModel.h"

@@ -2,6 +2,7 @@
 // waits while the main thread serves a request.
 
 #include "DorvikAgent.h"
+#include "http/HttpServer.h"
 
 #include "DorvikApplication.h"
 #include "MainThread.h"

@@ -4,7 +4,7 @@
 
 #include "Core.h"
 #include "Endpoints.h"
-#include "http/HttpServer.h"
+#include "http/HttpTypes.h"
 
 #include <QObject>
 #include <QTimer>

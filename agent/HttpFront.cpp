@@ -2,6 +2,7 @@
 // thread and the bytes of its answer, routing aside.
 
 #include "DorvikAgent.h"
+#include "http/HttpServer.h"
 
 #include "Encoding.h"
 #include "McpServer.h"

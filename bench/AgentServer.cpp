@@ -3,6 +3,7 @@
 
 #include "DorvikAgent.h"
 #include "DorvikApplication.h"
+#include "http/HttpServer.h"
 
 #include <QWidget>
 

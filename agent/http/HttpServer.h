@@ -3,7 +3,8 @@
 // optional TLS, and events that let the owner decide on a request once its
 // header is known and before its body is read.
 
-#include <boost/asio/ssl/context.hpp>
+#include "http/HttpTypes.h"
+
 #include <boost/beast/http/fields.hpp>
 
 #include <atomic>
@@ -21,8 +22,9 @@ struct THttpBinding {
     bool IPv6 = false;
 };
 
-// Request header fields; lookups ignore case.
-using THttpHeaders = boost::beast::http::fields;
+namespace boost::asio::ssl {
+class context;
+} // namespace boost::asio::ssl
 
 // Raised by an event handler to end the connection without another byte
 // being written by the server.

@@ -3,6 +3,7 @@
 
 #include "DorvikAgent.h"
 #include "TestSupport.h"
+#include "http/HttpServer.h"
 
 #include <gtest/gtest.h>
 

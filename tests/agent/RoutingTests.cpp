@@ -120,9 +120,8 @@ TEST_F(Routing, OptionsFollowsTheAccessLevel) {
 TEST_F(Routing, RowsWithoutAHandlerYetSayTheyAreNotDispatched) {
     const TDorvikResponse R = Call("GET", "/machine");
     EXPECT_EQ(R.StatusCode, 500);
-    EXPECT_EQ(ErrorOf(R),
-              QStringLiteral("Endpoint /machine is described but not dispatched - this is a bug "
-                             "in the component."));
+    EXPECT_EQ(ErrorOf(R), QStringLiteral("Endpoint /machine is described but not dispatched - this is a bug "
+                                         "in the component."));
 }
 
 TEST_F(Routing, CustomCalls) {

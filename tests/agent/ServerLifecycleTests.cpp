@@ -1,6 +1,7 @@
 #include "DorvikAgent.h"
 #include "MainThread.h"
 #include "TestSupport.h"
+#include "http/HttpServer.h"
 
 #include <QCoreApplication>
 
