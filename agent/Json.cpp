@@ -167,6 +167,13 @@ bool ParseJson(const std::string& AText, TJson& AValue) {
     return !AValue.is_discarded();
 }
 
+const TJson* JsonMember(const TJson* AObject, const char* AName) {
+    if (!AObject || !AObject->is_object())
+        return nullptr;
+    const auto It = AObject->find(AName);
+    return It == AObject->end() ? nullptr : &*It;
+}
+
 std::string JsonText(const TJson& AValue) {
     std::string Out;
     AppendValue(Out, AValue);

@@ -17,6 +17,10 @@ namespace Dorvik {
 // twice, the first occurrence counts.
 bool ParseJson(const std::string& AText, TJson& AValue);
 
+// The member AName of an object (the first of that name), or null when
+// AObject is none, no object, or has no such member.
+const TJson* JsonMember(const TJson* AObject, const char* AName);
+
 // Compact, pure ASCII text of a JSON value.
 std::string JsonText(const TJson& AValue);
 // The two-character escape of the quotation mark, the backslash and the

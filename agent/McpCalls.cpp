@@ -7,13 +7,6 @@ namespace Dorvik {
 
 namespace {
 
-const TJson* Member(const TJson* AObject, const char* AName) {
-    if (!AObject || !AObject->is_object())
-        return nullptr;
-    const auto It = AObject->find(AName);
-    return It == AObject->end() ? nullptr : &*It;
-}
-
 QString KindOf(const TJson& AValue) {
     if (AValue.is_number())
         return QStringLiteral("a number");
@@ -33,12 +26,12 @@ QString StringOf(const TJson& AValue) {
 }
 
 QString CheckValue(const QString& AName, const TJson& AProperty, const TJson& AValue) {
-    const TJson* TypeMember = Member(&AProperty, "type");
+    const TJson* TypeMember = JsonMember(&AProperty, "type");
     const QString Type = TypeMember && TypeMember->is_string() ? StringOf(*TypeMember) : QString();
     if (Type == QStringLiteral("string")) {
         if (!AValue.is_string())
             return Format(QStringLiteral("Argument %s has to be a string, not %s."), AName, KindOf(AValue));
-        const TJson* Enum = Member(&AProperty, "enum");
+        const TJson* Enum = JsonMember(&AProperty, "enum");
         if (Enum && Enum->is_array()) {
             QStringList Entries;
             for (const TJson& Entry : *Enum)
@@ -62,8 +55,8 @@ QString CheckValue(const QString& AName, const TJson& AProperty, const TJson& AV
     if (Type == QStringLiteral("object")) {
         if (!AValue.is_object())
             return Format(QStringLiteral("Argument %s has to be an object, not %s."), AName, KindOf(AValue));
-        const TJson* Additional = Member(&AProperty, "additionalProperties");
-        const TJson* AdditionalType = Member(Additional, "type");
+        const TJson* Additional = JsonMember(&AProperty, "additionalProperties");
+        const TJson* AdditionalType = JsonMember(Additional, "type");
         if (AdditionalType && AdditionalType->is_string() &&
             StringOf(*AdditionalType) == QStringLiteral("string"))
             for (auto It = AValue.begin(); It != AValue.end(); ++It)
@@ -131,10 +124,10 @@ TJson CustomCall(const TDorvikContext& AContext, const TJson* AArguments) {
     const QString Message = ValidateToolArguments(CustomToolDescription()["inputSchema"], AArguments);
     if (!Message.isEmpty())
         return ArgumentError(Message);
-    const TJson* MethodArg = Member(AArguments, "method");
-    const TJson* PathArg = Member(AArguments, "path");
-    const TJson* ContentArg = Member(AArguments, "content");
-    const TJson* ParamsArg = Member(AArguments, "params");
+    const TJson* MethodArg = JsonMember(AArguments, "method");
+    const TJson* PathArg = JsonMember(AArguments, "path");
+    const TJson* ContentArg = JsonMember(AArguments, "content");
+    const TJson* ParamsArg = JsonMember(AArguments, "params");
     const QString Method =
         MethodArg && MethodArg->is_string() ? StringOf(*MethodArg).toUpper() : QStringLiteral("GET");
     QString Path = PathArg && PathArg->is_string() ? StringOf(*PathArg) : QString();
@@ -161,13 +154,13 @@ TJson CustomCall(const TDorvikContext& AContext, const TJson* AArguments) {
 } // namespace
 
 QString ValidateToolArguments(const TJson& ASchema, const TJson* AArguments) {
-    const TJson* Properties = Member(&ASchema, "properties");
+    const TJson* Properties = JsonMember(&ASchema, "properties");
     if (AArguments) {
         for (auto It = AArguments->begin(); It != AArguments->end(); ++It) {
             if (It.value().is_null())
                 continue;
             const QString Name = FromUtf8(It.key());
-            const TJson* Property = Member(Properties, It.key().c_str());
+            const TJson* Property = JsonMember(Properties, It.key().c_str());
             if (!Property) {
                 QStringList Keys;
                 if (Properties)
@@ -183,10 +176,11 @@ QString ValidateToolArguments(const TJson& ASchema, const TJson* AArguments) {
                 return Message;
         }
     }
-    if (const TJson* Required = Member(&ASchema, "required"))
+    if (const TJson* Required = JsonMember(&ASchema, "required"))
         for (const TJson& Name : *Required) {
-            const TJson* Value =
-                Name.is_string() ? Member(AArguments, Name.get_ref<const std::string&>().c_str()) : nullptr;
+            const TJson* Value = Name.is_string()
+                                     ? JsonMember(AArguments, Name.get_ref<const std::string&>().c_str())
+                                     : nullptr;
             if (!Value || Value->is_null())
                 return Format(QStringLiteral("Missing argument %s."),
                               Name.is_string() ? StringOf(Name) : QString());
@@ -234,7 +228,7 @@ TJson ToolCallResult(const TDorvikResponse& AResponse) {
     }
     TJson Parsed;
     const bool IsJson = !AResponse.Text.isEmpty() && ParseJson(Utf8(AResponse.Text), Parsed);
-    const TJson* Ok = IsJson ? Member(&Parsed, "ok") : nullptr;
+    const TJson* Ok = IsJson ? JsonMember(&Parsed, "ok") : nullptr;
     TJson Structured;
     if (Ok && Ok->is_boolean()) {
         IsError = IsError || !Ok->get<bool>();
@@ -247,7 +241,7 @@ TJson ToolCallResult(const TDorvikResponse& AResponse) {
                 if (It.key() != "ok")
                     Structured[It.key()] = It.value();
         } else {
-            const TJson* Data = Member(&Parsed, "data");
+            const TJson* Data = JsonMember(&Parsed, "data");
             Structured = Data && Data->is_object() ? *Data : TJson::object();
             const auto Png = Structured.find("pngBase64");
             if (Png != Structured.end() && Png->is_string()) {
@@ -285,8 +279,8 @@ TJson ToolCallResult(const TDorvikResponse& AResponse) {
 }
 
 TJson ToolsCallResult(const TDorvikContext& AContext, const TJson* AParams) {
-    const TJson* Name = Member(AParams, "name");
-    const TJson* Arguments = Member(AParams, "arguments");
+    const TJson* Name = JsonMember(AParams, "name");
+    const TJson* Arguments = JsonMember(AParams, "arguments");
     if (!Name || !Name->is_string())
         throw EDorvikMcpError(-32602, QStringLiteral("Invalid params: tools/call needs the name of a tool."));
     if (Arguments && Arguments->is_null())

@@ -75,13 +75,6 @@ TDorvikResponse NoBody() {
     return R;
 }
 
-const TJson* Member(const TJson& AObject, const char* AName) {
-    if (!AObject.is_object())
-        return nullptr;
-    const auto It = AObject.find(AName);
-    return It == AObject.end() ? nullptr : &*It;
-}
-
 // "=?base64?...?=" carries a name that a header could not hold as it is.
 QString DecodedMcpName(const QString& AValue) {
     if (AValue.size() <= 10 || !AValue.startsWith(QStringLiteral("=?base64?")) ||
@@ -161,16 +154,16 @@ TDorvikResponse TDorvikMcpServer::McpHandle(const QString& ABody, const QStringL
                            QStringLiteral("Invalid request: a JSON-RPC message is an object."), std::nullopt,
                            400);
 
-    const TJson* Id = Member(Message, "id");
-    const TJson* MethodMember = Member(Message, "method");
+    const TJson* Id = JsonMember(&Message, "id");
+    const TJson* MethodMember = JsonMember(&Message, "method");
     const bool IdValid = Id && (Id->is_string() || IsIntegerValue(*Id));
     const TJson* EchoedId = IdValid ? Id : nullptr;
-    const TJson* JsonRpc = Member(Message, "jsonrpc");
+    const TJson* JsonRpc = JsonMember(&Message, "jsonrpc");
     if (!JsonRpc || !JsonRpc->is_string() || JsonRpc->get_ref<const std::string&>() != "2.0")
         return ErrorAnswer(EchoedId, -32600,
                            QStringLiteral("Invalid request: \"jsonrpc\": \"2.0\" is missing."), std::nullopt,
                            400);
-    if (!MethodMember && (Member(Message, "result") || Member(Message, "error")))
+    if (!MethodMember && (JsonMember(&Message, "result") || JsonMember(&Message, "error")))
         return NoBody(); // a response the client sends: nothing to do
     if (!MethodMember || !MethodMember->is_string())
         return ErrorAnswer(EchoedId, -32600, QStringLiteral("Invalid request: the method is missing."),
@@ -183,8 +176,8 @@ TDorvikResponse TDorvikMcpServer::McpHandle(const QString& ABody, const QStringL
                            std::nullopt, 400);
 
     const QString Method = FromUtf8(MethodMember->get_ref<const std::string&>());
-    const TJson* Params = Member(Message, "params");
-    const TJson* Meta = Params ? Member(*Params, "_meta") : nullptr;
+    const TJson* Params = JsonMember(&Message, "params");
+    const TJson* Meta = JsonMember(Params, "_meta");
     bool PerRequest =
         (Meta && Meta->is_object() && Meta->contains(ProtocolVersionKey)) ||
         PerRequestVersions.contains(HeaderValue(AHeaders, QStringLiteral("MCP-Protocol-Version")));
@@ -222,8 +215,8 @@ TDorvikResponse TDorvikMcpServer::McpHandle(const QString& ABody, const QStringL
 bool TDorvikMcpServer::CheckProtocol(const QString& AMethod, const TJson* AParams,
                                      const QStringList* AHeaders) const {
     const QString HeaderVersion = HeaderValue(AHeaders, QStringLiteral("MCP-Protocol-Version"));
-    const TJson* Meta = AParams ? Member(*AParams, "_meta") : nullptr;
-    const TJson* MetaVersion = Meta ? Member(*Meta, ProtocolVersionKey) : nullptr;
+    const TJson* Meta = JsonMember(AParams, "_meta");
+    const TJson* MetaVersion = JsonMember(Meta, ProtocolVersionKey);
     if (!MetaVersion) {
         if (HeaderVersion.isEmpty())
             return false;
@@ -257,7 +250,7 @@ bool TDorvikMcpServer::CheckProtocol(const QString& AMethod, const TJson* AParam
         const QString HeaderMethod = HeaderValue(AHeaders, QStringLiteral("Mcp-Method"));
         if (HeaderMethod != AMethod)
             throw Mismatch("Mcp-Method", HeaderMethod, AMethod, false);
-        const TJson* Name = Member(*AParams, "name");
+        const TJson* Name = JsonMember(AParams, "name");
         if (AMethod == QStringLiteral("tools/call") && Name && Name->is_string()) {
             const QString HeaderName = DecodedMcpName(HeaderValue(AHeaders, QStringLiteral("Mcp-Name")));
             const QString BodyName = FromUtf8(Name->get_ref<const std::string&>());
@@ -265,7 +258,7 @@ bool TDorvikMcpServer::CheckProtocol(const QString& AMethod, const TJson* AParam
                 throw Mismatch("Mcp-Name", HeaderName, BodyName, false);
         }
     }
-    const TJson* Capabilities = Member(*Meta, "io.modelcontextprotocol/clientCapabilities");
+    const TJson* Capabilities = JsonMember(Meta, "io.modelcontextprotocol/clientCapabilities");
     if (!Capabilities || !Capabilities->is_object())
         throw EDorvikMcpError(-32602,
                               QStringLiteral("Invalid params: _meta[\"io.modelcontextprotocol/"
