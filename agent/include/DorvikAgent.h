@@ -250,7 +250,6 @@ private:
     // Routes.
     TDorvikResponse Route(const TDorvikEndpointDoc& ARow, const QString& AMethod, const QString& APath,
                           const TDorvikParams& AParams, const QString& ABody);
-    TDorvikResponse HandlePing();
     TDorvikResponse HandleCustom(const QString& AMethod, const QString& ARest, const TDorvikParams& AParams,
                                  const QString& ABody);
 

@@ -3,12 +3,10 @@
 
 #include "DorvikAgent.h"
 
-#include "ComponentTree.h"
 #include "MainThread.h"
 #include "McpServer.h"
 #include "ObjectModel.h"
-#include "OpenApi.h"
-#include "PropertyEndpoint.h"
+#include "RouteTable.h"
 #include "UrlCodec.h"
 
 namespace {
@@ -92,37 +90,20 @@ TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QStr
 TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QString& AMethod,
                                     const QString& APath, const TDorvikParams& AParams,
                                     const QString& ABody) {
-    Q_UNUSED(AMethod);
-    Q_UNUSED(AParams);
-    Q_UNUSED(ABody);
-    if (ARow.Path == QStringLiteral("/nop"))
-        return TDorvikResponse::Json(Dorvik::FromAscii(Dorvik::OkJson()), 200);
-    if (ARow.Path == QStringLiteral("/ping"))
-        return HandlePing();
-    if (ARow.Path == QStringLiteral("/openapi.json"))
-        return Dorvik::OpenApiDocument(Context());
-    if (ARow.Path == QStringLiteral("/components"))
-        return Dorvik::HandleComponents(Context(), AParams);
-    if (ARow.Path == QStringLiteral("/objects"))
-        return Dorvik::HandleObjects(Context(), AParams);
-    if (ARow.Path == QStringLiteral("/component"))
-        return Dorvik::HandleComponent(Context(), AParams);
-    if (ARow.Path == QStringLiteral("/property")) {
-        if (AMethod == QStringLiteral("POST"))
-            return Dorvik::HandlePropertySet(AParams, ABody);
-        if (AMethod == QStringLiteral("DELETE"))
-            return Dorvik::HandlePropertyClear(AParams);
-        return Dorvik::HandleProperty(Context(), AParams);
-    }
-    return Dorvik::ErrorResponse(QStringLiteral("Endpoint ") + APath +
-                                     QStringLiteral(" is described but not dispatched - this is a bug in the "
-                                                    "component."),
-                                 500);
+    const TDorvikHandler Handler = Dorvik::HandlerFor(ARow.Path);
+    if (!Handler)
+        return Dorvik::ErrorResponse(
+            QStringLiteral("Endpoint ") + APath +
+                QStringLiteral(" is described but not dispatched - this is a bug in the "
+                               "component."),
+            500);
+    const TDorvikContext C = Context();
+    return Handler(TDorvikCall{*this, C, AMethod, APath, AParams, ABody});
 }
 
-TDorvikResponse TDorvikAgent::HandlePing() {
-    return Dorvik::RunSyncResponse([this] {
-        const QWidget* Main = Dorvik::MainForm(this);
+TDorvikResponse Dorvik::HandlePing(const TDorvikCall& ACall) {
+    return Dorvik::RunSyncResponse([&ACall] {
+        const QWidget* Main = Dorvik::MainForm(&ACall.Agent);
         TJson Data = TJson::object();
         Data["application"] = Dorvik::Utf8(Dorvik::ProgramFileName());
         Data["mainForm"] = Main ? Dorvik::Utf8(Main->objectName()) : std::string();
