@@ -118,12 +118,24 @@ void TMainForm::AddLog(const QString& AText) {
                             AText);
 }
 
-void TMainForm::AgentLog(QObject*, const QString& AMessage) {
-    AddLog(QStringLiteral("REST: ") + AMessage);
+void TMainForm::AgentLog(QObject* ASender, const QString& AMessage) {
+    AgentLogLines(ASender, QStringList{AMessage});
+}
+
+void TMainForm::AgentLogLines(QObject*, const QStringList& ALines) {
+    // One edit for the whole batch: under load the memo lays its text out
+    // once, not once a line. Only the newest lines that fit are added.
+    const QString Stamp =
+        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("  REST: ");
+    QStringList Stamped;
+    for (qsizetype I = std::max<qsizetype>(0, ALines.size() - MaxLogLines); I < ALines.size(); ++I)
+        Stamped.append(Stamp + ALines[I]);
+    memLog->appendPlainText(Stamped.join(u'\n'));
     QTextDocument* Document = memLog->document();
-    while (Document->blockCount() > MaxLogLines) {
+    const int Excess = Document->blockCount() - MaxLogLines;
+    if (Excess > 0) {
         QTextCursor Cursor(Document->firstBlock());
-        Cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        Cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, Excess);
         Cursor.removeSelectedText();
     }
 }

@@ -57,6 +57,7 @@ public:
     void ShowPage(QWidget* APage);
     // The agent's log event.
     void AgentLog(QObject* ASender, const QString& AMessage);
+    void AgentLogLines(QObject* ASender, const QStringList& ALines);
     void tmrClockTimer();
     void tmrWorkTimer();
 

@@ -300,7 +300,8 @@ void TMainForm::CreateActions() {
 
 void TMainForm::CreateAgent() {
     Agent = Named(new TDorvikAgent(this), "Agent");
-    Agent->SetOnLog([this](QObject* ASender, const QString& AMessage) { AgentLog(ASender, AMessage); });
+    Agent->SetOnLogBatch(
+        [this](QObject* ASender, const QStringList& ALines) { AgentLogLines(ASender, ALines); });
     const QString PageOrigin = QStringLiteral("http://127.0.0.1:%1").arg(FOptions.PagePort);
     Agent->BeginLoading();
     Agent->ReadStoredProperty(QStringLiteral("Port"), FOptions.AgentPort);
@@ -311,7 +312,9 @@ void TMainForm::CreateAgent() {
         Agent->ReadStoredProperty(QString::fromLatin1(Area), QVariant::fromValue(acFull));
     for (const char* Area : {"FileAccess", "LifecycleAccess"})
         Agent->ReadStoredProperty(QString::fromLatin1(Area), QVariant::fromValue(acDenied));
-    Agent->ReadStoredProperty(QStringLiteral("LogRequests"), true);
+    // The request log can be switched off for load measurements.
+    Agent->ReadStoredProperty(QStringLiteral("LogRequests"),
+                              qEnvironmentVariable("STOCKMANAGER_LOG_REQUESTS") != QStringLiteral("0"));
     Agent->ReadStoredProperty(QStringLiteral("LogExceptions"), true);
     Agent->Loaded();
 }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <semaphore>
 
 namespace Dorvik {
 
@@ -16,22 +17,42 @@ namespace {
 struct TSyncJob {
     const std::function<void()>* Proc = nullptr;
     std::exception_ptr Error;
-    bool Done = false;
+    // Each waiter has its own signal, so a finished job wakes only its caller.
+    std::binary_semaphore Finished{0};
 };
 
 class TSyncQueue {
 public:
-    void Enqueue(TSyncJob* AJob) {
+    // True when the caller has to post a drain: the queue had none pending.
+    // Callers that arrive while a drain is posted share it.
+    bool Enqueue(TSyncJob* AJob) {
+        bool PostDrain = false;
         {
             std::lock_guard Lock(FMutex);
             FJobs.push_back(AJob);
+            PostDrain = !FDrainPosted;
+            FDrainPosted = true;
         }
-        FArrived.notify_all();
+        FArrived.notify_one();
+        return PostDrain;
     }
 
-    void WaitDone(TSyncJob* AJob) {
-        std::unique_lock Lock(FMutex);
-        FFinished.wait(Lock, [&] { return AJob->Done; });
+    // A drain that was posted but never ran (its event removed, say) would
+    // leave every later caller waiting: a waiter that waits long posts again.
+    static void WaitDone(TSyncJob* AJob) {
+        while (!AJob->Finished.try_acquire_for(std::chrono::seconds(1)))
+            PostDrain();
+    }
+
+    static void PostDrain();
+
+    // The posted drain: from now on a new job needs a new post.
+    void DrainPosted() {
+        {
+            std::lock_guard Lock(FMutex);
+            FDrainPosted = false;
+        }
+        Drain(0);
     }
 
     bool Drain(int AWaitMs) {
@@ -45,11 +66,8 @@ public:
             Lock.unlock();
             Run(Job);
             Ran = true;
-            Lock.lock();
-            Job->Done = true;
-            // Woken after the unlock, the waiter does not run into the lock.
-            Lock.unlock();
-            FFinished.notify_all();
+            // The job lives on its caller's stack: no touching it after this.
+            Job->Finished.release();
             Lock.lock();
         }
         return Ran;
@@ -72,13 +90,18 @@ public:
 private:
     std::mutex FMutex;
     std::condition_variable FArrived;
-    std::condition_variable FFinished;
     std::deque<TSyncJob*> FJobs;
+    bool FDrainPosted = false;
 };
 
 TSyncQueue& SyncQueue() {
     static TSyncQueue Queue;
     return Queue;
+}
+
+void TSyncQueue::PostDrain() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { SyncQueue().DrainPosted(); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -99,10 +122,9 @@ void RunSync(const std::function<void()>& AProc) {
     }
     TSyncJob Job;
     Job.Proc = &AProc;
-    SyncQueue().Enqueue(&Job);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { SyncQueue().Drain(0); }, Qt::QueuedConnection);
-    SyncQueue().WaitDone(&Job);
+    if (SyncQueue().Enqueue(&Job))
+        TSyncQueue::PostDrain();
+    TSyncQueue::WaitDone(&Job);
     if (Job.Error)
         std::rethrow_exception(Job.Error);
 }

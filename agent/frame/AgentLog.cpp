@@ -13,7 +13,9 @@ void TDorvikAgent::Log(const QString& AMessage) {
     if (FDestroying)
         return;
     if (Dorvik::IsMainThread()) {
-        if (FOnLog)
+        if (FOnLogBatch)
+            FOnLogBatch(this, QStringList{AMessage});
+        else if (FOnLog)
             FOnLog(this, AMessage);
         return;
     }
@@ -35,7 +37,13 @@ void TDorvikAgent::FlushLog() {
         std::lock_guard Lock(FLogLock);
         Lines.swap(FPendingLog);
     }
-    if (!FOnLog || FDestroying)
+    if (FDestroying || Lines.empty())
+        return;
+    if (FOnLogBatch) {
+        FOnLogBatch(this, QStringList(Lines.begin(), Lines.end()));
+        return;
+    }
+    if (!FOnLog)
         return;
     for (const QString& Line : Lines)
         FOnLog(this, Line);

@@ -126,6 +126,8 @@ using TDorvikLifeRef = std::shared_ptr<TDorvikLifeline>;
 
 // Event and callback types; the sender comes first.
 using TDorvikLogEvent = std::function<void(QObject* Sender, const QString& AMessage)>;
+// The lines that arrived since the last delivery, oldest first, in one call.
+using TDorvikLogBatchEvent = std::function<void(QObject* Sender, const QStringList& ALines)>;
 using TDorvikExceptionEvent = std::function<void(QObject* Sender, std::exception_ptr E, QString& AInfo)>;
 using TDorvikCustomRequestEvent = std::function<void(
     QObject* Sender, const QString& AMethod, const QString& APath, const TDorvikParams& AParams,

@@ -145,6 +145,9 @@ public:
 
     // Events.
     void SetOnLog(TDorvikLogEvent AHandler) { FOnLog = std::move(AHandler); }
+    // Instead of OnLog: every line that waited for the main thread in one
+    // call, so that a log view can take them in one edit.
+    void SetOnLogBatch(TDorvikLogBatchEvent AHandler) { FOnLogBatch = std::move(AHandler); }
     void SetOnCustomRequest(TDorvikCustomRequestEvent AHandler);
     void SetOnCreateServer(TDorvikServerEvent AHandler) { FOnCreateServer = std::move(AHandler); }
     void SetOnUnhandledException(TDorvikExceptionEvent AHandler) {
@@ -276,6 +279,7 @@ private:
     bool FActive = false;
     TDorvikCustomRequestEvent FOnCustomRequest;
     TDorvikLogEvent FOnLog;
+    TDorvikLogBatchEvent FOnLogBatch;
     TDorvikServerEvent FOnCreateServer;
     TDorvikExceptionEvent FOnUnhandledException;
     std::atomic<bool> FStopping{false};

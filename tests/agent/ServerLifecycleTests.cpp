@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -209,6 +210,35 @@ TEST_F(ServerLifecycle, LogFromOtherThreadsIsCappedAndKeepsOrder) {
     ASSERT_EQ(LogLines.size(), 10000);
     EXPECT_EQ(LogLines.first(), QStringLiteral("line 5"));
     EXPECT_EQ(LogLines.last(), QStringLiteral("line 10004"));
+}
+
+TEST_F(ServerLifecycle, ManyWritersLoseNoLineAndKeepTheirOrderInFewBatches) {
+    QStringList Lines;
+    int Batches = 0;
+    Agent->SetOnLogBatch([&](QObject*, const QStringList& ABatch) {
+        ++Batches;
+        Lines += ABatch;
+    });
+    constexpr int Writers = 8, PerWriter = 500;
+    std::vector<std::thread> Threads;
+    for (int W = 0; W < Writers; ++W)
+        Threads.emplace_back([&, W] {
+            for (int I = 0; I < PerWriter; ++I)
+                Agent->Log(QStringLiteral("%d %d"), W, I);
+        });
+    for (auto& Thread : Threads)
+        Thread.join();
+    ASSERT_TRUE(TestSupport::ServeUntil([&] { return Lines.size() == Writers * PerWriter; }));
+    std::vector<int> Next(Writers, 0);
+    for (const QString& Line : Lines) {
+        const QStringList Parts = Line.split(u' ');
+        ASSERT_EQ(Parts.size(), 2) << qPrintable(Line);
+        const int W = Parts[0].toInt();
+        EXPECT_EQ(Parts[1].toInt(), Next[W]) << "writer " << W << " out of order";
+        Next[W] = Parts[1].toInt() + 1;
+    }
+    EXPECT_LT(Batches, Writers * PerWriter / 10) << "lines that waited together arrive together";
+    EXPECT_TRUE(LogLines.isEmpty()) << "the batch handler takes the place of the line handler";
 }
 
 TEST_F(ServerLifecycle, LogFromOtherThreadsArrivesThroughTheEventLoop) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Dorvik;
 
@@ -78,6 +82,83 @@ TEST(RunSyncTest, ManyThreadsAtOnce) {
             Thread.join();
     });
     EXPECT_EQ(MainThreadSum, Sum.load());
+}
+
+TEST(RunSyncTest, EachCallerGetsItsOwnResultAndOnlyItsOwnException) {
+    constexpr int Threads = 16, Calls = 40;
+    std::atomic<int> WrongResults{0}, WrongExceptions{0}, Thrown{0};
+    TestSupport::RunWhileServing([&] {
+        std::vector<std::thread> Workers;
+        for (int T = 0; T < Threads; ++T)
+            Workers.emplace_back([&, T] {
+                for (int I = 0; I < Calls; ++I) {
+                    const int Expected = T * 1000 + I;
+                    // Every third caller's job fails, with its own number in the message.
+                    const bool Fails = (T + I) % 3 == 0;
+                    try {
+                        const TDorvikResponse R = RunSyncResponse([&] {
+                            if (Fails)
+                                throw ECustomFailure(std::to_string(Expected));
+                            return ErrorResponse(QString::number(Expected), 400);
+                        });
+                        if (Fails || !R.Text.contains(QString::number(Expected)))
+                            ++WrongResults;
+                    } catch (const ECustomFailure& E) {
+                        ++Thrown;
+                        if (!Fails || E.what() != std::to_string(Expected))
+                            ++WrongExceptions;
+                    }
+                }
+            });
+        for (auto& Worker : Workers)
+            Worker.join();
+    });
+    EXPECT_EQ(WrongResults.load(), 0);
+    EXPECT_EQ(WrongExceptions.load(), 0);
+    int Expected = 0;
+    for (int T = 0; T < Threads; ++T)
+        for (int I = 0; I < Calls; ++I)
+            Expected += (T + I) % 3 == 0;
+    EXPECT_EQ(Thrown.load(), Expected);
+}
+
+TEST(RunSyncTest, ALostDrainDoesNotStrandLaterCallers) {
+    // Callers share one posted drain; when that event never runs, the waiter
+    // has to post again instead of waiting for ever.
+    std::atomic<int> Done{0};
+    std::thread Worker([&] {
+        RunSync([] {});
+        ++Done;
+        RunSync([] {});
+        ++Done;
+    });
+    const auto Removing = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < Removing)
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Done < 2 && std::chrono::steady_clock::now() < End)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5); // no explicit check here
+    Worker.join();
+    EXPECT_EQ(Done.load(), 2);
+}
+
+TEST(RunSyncTest, TheExplicitCheckServesEveryWaiter) {
+    // As a stopping server does: no event loop, only the explicit check.
+    constexpr int Threads = 12;
+    std::atomic<int> Served{0};
+    std::vector<std::thread> Workers;
+    for (int T = 0; T < Threads; ++T)
+        Workers.emplace_back([&] {
+            RunSync([] {});
+            ++Served;
+        });
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Served < Threads && std::chrono::steady_clock::now() < End)
+        CheckSynchronize(10);
+    for (auto& Worker : Workers)
+        Worker.join();
+    EXPECT_EQ(Served.load(), Threads);
+    QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
 }
 
 TEST(ForceQueueTest, RunsLaterAlsoFromTheMainThread) {

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The demo's HTTP path next to nginx, in one run: wrk on loopback against
+# nginx (one worker, a two-byte file), the demo's /nop and /ping, at 1 and 16
+# keep-alive connections, with the demo's request log on and off. Prints the
+# figures and their ratios in one table.
+#   bench/side_by_side.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+seconds=${2:-5}
+program=$build/stockmanager/StockManager
+token=bench-$$
+nginx_port=18380
+work=$(mktemp -d)
+pids=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in nginx wrk curl; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup.sh installs it)"; exit 1; }
+done
+[ -x "$program" ] || { echo "not built: $program"; exit 1; }
+
+mkdir -p "$work/html" "$work/logs"
+printf 'ok' >"$work/html/two"
+cat >"$work/nginx.conf" <<CONF
+worker_processes 1;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/logs/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 1000000;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/html;
+  }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work" &
+pids+=($!)
+
+wait_for() { # url [header]
+  for _ in $(seq 100); do
+    curl -s -o /dev/null -H "${2:-X-None: 1}" "$1" && return 0
+    sleep 0.1
+  done
+  echo "no answer from $1"; exit 1
+}
+
+rate() { # url connections [wrk options]
+  local url=$1 connections=$2
+  shift 2
+  local threads=$(( connections < 2 ? 1 : 2 ))
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" "$@" "$url" | awk '/Requests\/sec/ {printf "%.0f", $2}'
+}
+
+start_demo() { # log: 1 or 0
+  STOCKMANAGER_LOG_REQUESTS=$1 QT_QPA_PLATFORM=offscreen "$program" -nobrowser --token "$token" \
+    >"$work/demo.log" 2>&1 &
+  demo=$!
+  pids+=($demo)
+  wait_for http://127.0.0.1:8080/nop "Authorization: Bearer $token"
+}
+stop_demo() { kill "$demo" 2>/dev/null || true; wait "$demo" 2>/dev/null || true; }
+
+wait_for "http://127.0.0.1:$nginx_port/two"
+declare -A figure
+for c in 1 16; do
+  figure[nginx,$c]=$(rate "http://127.0.0.1:$nginx_port/two" "$c")
+done
+for log in 1 0; do
+  start_demo "$log"
+  for path in nop ping; do
+    for c in 1 16; do
+      figure[$path,$log,$c]=$(rate "http://127.0.0.1:8080/$path" "$c" -H "Authorization: Bearer $token")
+    done
+  done
+  stop_demo
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+printf '%-28s %12s %12s\n' "requests/s" "1 conn" "16 conn"
+printf '%-28s %12s %12s\n' "nginx" "${figure[nginx,1]}" "${figure[nginx,16]}"
+for log in 1 0; do
+  label=$([ "$log" = 1 ] && echo "log on" || echo "log off")
+  for path in nop ping; do
+    printf '%-28s %12s %12s\n' "/$path ($label)" "${figure[$path,$log,1]}" "${figure[$path,$log,16]}"
+  done
+done
+echo
+printf '%-28s %12s %12s\n' "ratio" "1 conn" "16 conn"
+printf '%-28s %12s %12s\n' "/nop / nginx (log on)" "$(ratio "${figure[nop,1,1]}" "${figure[nginx,1]}")" \
+  "$(ratio "${figure[nop,1,16]}" "${figure[nginx,16]}")"
+printf '%-28s %12s %12s\n' "/ping / /nop (log on)" "$(ratio "${figure[ping,1,1]}" "${figure[nop,1,1]}")" \
+  "$(ratio "${figure[ping,1,16]}" "${figure[nop,1,16]}")"
+printf '%-28s %12s %12s\n' "/ping log on / log off" "$(ratio "${figure[ping,1,1]}" "${figure[ping,0,1]}")" \
+  "$(ratio "${figure[ping,1,16]}" "${figure[ping,0,16]}")"
