@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox
-  curl wrk
+  curl wrk nginx-light
 )
 
 missing=()
