@@ -1,5 +1,6 @@
 #include "RequestRules.h"
 
+#include "AgentGuard.h"
 #include "Encoding.h"
 #include "UrlCodec.h"
 
@@ -177,18 +178,36 @@ bool CredentialsAccepted(TDorvikAuthMode AMode, const QString& AExpectedToken, c
     return false;
 }
 
+namespace {
+
+// The decoded name of a name=value piece of a query (before a second "=").
+QString PieceName(const QString& APiece, qsizetype AEq) {
+    QString Name;
+    UrlDecode(APiece.left(AEq), true, Name);
+    const qsizetype NameEq = Name.indexOf(u'=');
+    if (NameEq >= 0)
+        Name.truncate(NameEq);
+    return Name.trimmed();
+}
+
+} // namespace
+
 QString MaskedQuery(const QString& AQuery) {
     QStringList Pieces = AQuery.split(u'&');
+    // A value meant for a secret setting is as secret as the token.
+    bool SecretValue = false;
+    for (const QString& Piece : Pieces) {
+        const qsizetype Eq = Piece.indexOf(u'=');
+        QString Value;
+        if (Eq >= 0 && SameText(PieceName(Piece, Eq), u"prop") && UrlDecode(Piece.mid(Eq + 1), true, Value))
+            SecretValue = SecretValue || IsSecretSettingName(Value.trimmed());
+    }
     for (QString& Piece : Pieces) {
         const qsizetype Eq = Piece.indexOf(u'=');
         if (Eq < 0)
             continue;
-        QString Name;
-        UrlDecode(Piece.left(Eq), true, Name);
-        const qsizetype NameEq = Name.indexOf(u'=');
-        if (NameEq >= 0)
-            Name.truncate(NameEq);
-        if (SameText(Name.trimmed(), u"token"))
+        const QString Name = PieceName(Piece, Eq);
+        if (SameText(Name, u"token") || (SecretValue && SameText(Name, u"value")))
             Piece = Piece.left(Eq + 1) + QStringLiteral("***");
     }
     return Pieces.join(u'&');

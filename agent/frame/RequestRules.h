@@ -28,7 +28,8 @@ bool CredentialsAccepted(TDorvikAuthMode AMode, const QString& AExpectedToken, c
 // Its number of steps depends only on AExpected.
 bool ConstantTimeEquals(const QString& AGiven, const QString& AExpected);
 
-// The raw query with the value of every "token" parameter written as ***.
+// The raw query with the value of every "token" parameter written as ***,
+// and of every "value" parameter when prop= names a secret setting.
 QString MaskedQuery(const QString& AQuery);
 QString ReasonPhrase(int AStatus);
 

@@ -1,5 +1,6 @@
 #include "PropertyAdaptors.h"
 
+#include "AgentGuard.h"
 #include "Core.h"
 
 #include <QHash>
@@ -20,6 +21,13 @@ QString EnumTypeName(const QMetaEnum& AEnum) {
     const QString Name = QString::fromLatin1(AEnum.name());
     const char* Scope = AEnum.scope();
     return Scope && *Scope ? QString::fromLatin1(Scope) + QStringLiteral("::") + Name : Name;
+}
+
+// The endpoints refuse a change of the agent first, with 403; this keeps
+// every other writer out too.
+void RefuseAgentWrite(const TDorvikInstance& AInstance) {
+    if (BelongsToAgent(AInstance))
+        throw EDorvikPropertyError(AgentSettingsRefusalText().toStdString());
 }
 
 QObject* LiveObject(const TDorvikInstance& AInstance) {
@@ -264,13 +272,15 @@ bool FindProperty(const TDorvikInstance& AInstance, const QString& AName, TDorvi
 QVariant ReadProperty(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty) {
     if (!AProperty.Adaptor)
         throw EDorvikPropertyError("No such property.");
-    return AProperty.Adaptor->Read(AInstance, AProperty);
+    // Everything the agent shows is read here, so its secrets are masked here.
+    return MaskedIfSecret(AInstance, AProperty, AProperty.Adaptor->Read(AInstance, AProperty));
 }
 
 void WriteProperty(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty,
                    const QVariant& AValue) {
     if (!AProperty.Adaptor)
         throw EDorvikPropertyError("No such property.");
+    RefuseAgentWrite(AInstance);
     AProperty.Adaptor->Write(AInstance, AProperty, AValue);
 }
 
@@ -288,6 +298,7 @@ void WriteLines(const TDorvikInstance& AInstance, const TDorvikProperty& AProper
                 const QStringList& ALines) {
     if (!AProperty.Adaptor)
         throw EDorvikPropertyError("No such property.");
+    RefuseAgentWrite(AInstance);
     AProperty.Adaptor->SetLines(AInstance, AProperty, ALines);
 }
 
@@ -339,6 +350,10 @@ TDorvikInstance TDorvikInstance::Member(const TDorvikInstance& AHolder, const TD
     TDorvikInstance Result;
     Result.FLink = std::make_shared<const TLink>(TLink{AHolder, AProperty});
     return Result;
+}
+
+QObject* TDorvikInstance::RootObject() const {
+    return FLink ? FLink->Holder.RootObject() : FObject.data();
 }
 
 bool TDorvikInstance::IsNull() const {

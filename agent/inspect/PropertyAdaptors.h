@@ -82,6 +82,8 @@ public:
     bool IsNull() const;
     bool IsValue() const { return FLink != nullptr; }
     QObject* Object() const { return FObject.data(); }
+    // The object itself, or the object a value lives in at the end of its holders.
+    QObject* RootObject() const;
     QString ClassName() const;
     const TDorvikValueType* ValueType() const;
     // Reads the value from its holder (may throw).

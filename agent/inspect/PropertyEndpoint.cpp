@@ -1,5 +1,6 @@
 #include "PropertyEndpoint.h"
 
+#include "AgentGuard.h"
 #include "MainThread.h"
 #include "Pictures.h"
 #include "PropertyPaths.h"
@@ -191,6 +192,8 @@ TDorvikResponse HandlePropertySet(const TDorvikParams& AParams, const QString& A
         TDorvikResponse Refusal;
         if (!ResolveProperty(R.Name, R.Sub, R.Prop, Component, Target, Property, Refusal))
             return Refusal;
+        if (BelongsToAgent(Target))
+            return AgentSettingsRefusal();
         if (Property.Kind == TDorvikKind::List)
             return SetLines(R, Target, Property, ABody);
         if (Property.Kind == TDorvikKind::Picture)
@@ -210,6 +213,8 @@ TDorvikResponse HandlePropertyClear(const TDorvikParams& AParams) {
         TDorvikResponse Refusal;
         if (!ResolveProperty(R.Name, R.Sub, R.Prop, Component, Target, Property, Refusal))
             return Refusal;
+        if (BelongsToAgent(Target))
+            return AgentSettingsRefusal();
         if (Property.Kind != TDorvikKind::Picture)
             return ErrorResponse(Format(QStringLiteral("Only a picture property can be emptied. %s is a %s."),
                                         R.Prop, Property.TypeName),

@@ -1,5 +1,6 @@
 #include "ValueRendering.h"
 
+#include "AgentGuard.h"
 #include "ComponentPaths.h"
 #include "Core.h"
 #include "ObjectModel.h"
@@ -195,7 +196,7 @@ TJson PropertyMeta(const TDorvikInstance& AInstance, const TDorvikProperty& APro
     TJson Meta = ColorMeta(AProperty, AValue);
     if (Meta.is_null())
         Meta = TJson::object();
-    if (!AMayWrite || !IsSettableFromText(AProperty))
+    if (!AMayWrite || !IsSettableFromText(AProperty) || BelongsToAgent(AInstance))
         Meta["writable"] = false;
     if (AProperty.Kind == TDorvikKind::Enumeration || AProperty.Kind == TDorvikKind::Boolean)
         Meta["values"] = EnumNames(AProperty);

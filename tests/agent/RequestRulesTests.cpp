@@ -133,6 +133,24 @@ TEST(RequestRules, MaskedQuery) {
     EXPECT_EQ(MaskedQuery(QString()), QString());
 }
 
+// A value meant for a secret setting is masked wherever prop= stands.
+TEST(RequestRules, MaskedQueryHidesValuesOfSecretSettings) {
+    const struct {
+        const char* Query;
+        const char* Masked;
+    } Cases[] = {
+        {"name=Agent&prop=AuthToken&value=x", "name=Agent&prop=AuthToken&value=***"},
+        {"value=x&prop=authpassword", "value=***&prop=authpassword"},
+        {"prop=Auth%54oken&VALUE=x&value=y", "prop=Auth%54oken&VALUE=***&value=***"},
+        {"prop=+AuthToken+&value=x&token=t", "prop=+AuthToken+&value=***&token=***"},
+        {"prop=Caption&value=x", "prop=Caption&value=x"},
+        {"prop=AuthUser&value=x", "prop=AuthUser&value=x"},
+        {"name=AuthToken&value=x", "name=AuthToken&value=x"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(MaskedQuery(QString::fromLatin1(C.Query)), QString::fromLatin1(C.Masked)) << C.Query;
+}
+
 TEST(RequestRules, ReasonPhrases) {
     EXPECT_EQ(ReasonPhrase(400), QStringLiteral("Bad Request"));
     EXPECT_EQ(ReasonPhrase(411), QStringLiteral("Length Required"));

@@ -1,0 +1,42 @@
+#include "AgentGuard.h"
+
+#include "DorvikAgent.h"
+
+namespace Dorvik {
+
+bool BelongsToAgent(const QObject* AObject) {
+    for (const QObject* O = AObject; O; O = O->parent())
+        if (qobject_cast<const TDorvikAgent*>(O))
+            return true;
+    return false;
+}
+
+bool BelongsToAgent(const TDorvikInstance& AInstance) {
+    return BelongsToAgent(AInstance.RootObject());
+}
+
+bool IsSecretSettingName(const QString& AName) {
+    return SameText(AName, u"AuthToken") || SameText(AName, u"AuthPassword");
+}
+
+QString MaskedSecret(const QString& AValue) {
+    return AValue.isEmpty() ? QString() : QStringLiteral("***");
+}
+
+QVariant MaskedIfSecret(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty,
+                        const QVariant& AValue) {
+    if (AInstance.IsValue() || !qobject_cast<const TDorvikAgent*>(AInstance.Object()) ||
+        !IsSecretSettingName(AProperty.Name))
+        return AValue;
+    return QVariant(MaskedSecret(AValue.toString()));
+}
+
+QString AgentSettingsRefusalText() {
+    return QStringLiteral("The agent's own settings cannot be changed through the agent.");
+}
+
+TDorvikResponse AgentSettingsRefusal() {
+    return ErrorResponse(AgentSettingsRefusalText(), 403);
+}
+
+} // namespace Dorvik
