@@ -31,11 +31,6 @@ void ScrollIntoView(QWidget* AControl) {
 
 } // namespace
 
-bool CanFocus(const QWidget* AControl) {
-    return AControl && AControl->isVisible() && AControl->isEnabled() &&
-           (AControl->focusPolicy() != Qt::NoFocus || AControl->focusProxy());
-}
-
 bool FocusWithin(const QWidget* AControl) {
     const QWidget* Focused = QApplication::focusWidget();
     return AControl && Focused && (Focused == AControl || AControl->isAncestorOf(Focused));
@@ -71,7 +66,9 @@ TDorvikResponse HandleFocusSet(const TDorvikParams& AParams) {
         if (!IsWindowedControl(Control))
             return ConflictResponse(Kind, Name,
                                     QStringLiteral("has no window of its own and cannot take the focus"));
-        if (!CanFocus(Control))
+        // Qt gives the focus to any visible and enabled widget, a container
+        // without a focus policy too; the answer tells where it landed.
+        if (!Control->isVisible() || !Control->isEnabled())
             return ConflictResponse(Kind, Name, QStringLiteral("is invisible or disabled"));
         ScrollIntoView(Control);
         try {

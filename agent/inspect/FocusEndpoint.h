@@ -12,9 +12,6 @@ namespace Dorvik {
 TDorvikResponse HandleFocus();
 TDorvikResponse HandleFocusSet(const TDorvikParams& AParams);
 
-// Enabled and visible (its parents too) and accepting the focus by policy or
-// through a focus proxy.
-bool CanFocus(const QWidget* AControl);
 // The focused control is AControl or lies inside it.
 bool FocusWithin(const QWidget* AControl);
 

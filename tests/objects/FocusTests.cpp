@@ -56,6 +56,9 @@ public:
         pnlSearch->setGeometry(0, 310, 200, 30);
         edtQuery = Named(new QLineEdit(pnlSearch), "edtQuery");
         pnlSearch->setFocusProxy(edtQuery);
+        pnlPlain = Named(new QFrame(this), "pnlPlain");
+        pnlPlain->setGeometry(0, 350, 200, 30);
+        new QLabel(QStringLiteral("inside"), pnlPlain);
     }
 
     QLabel* lblCaption;
@@ -71,6 +74,7 @@ public:
     QLineEdit* edtFar;
     QFrame* pnlSearch;
     QLineEdit* edtQuery;
+    QFrame* pnlPlain;
 
 private:
     template <class T> static T* Named(T* AWidget, const char* AName) {
@@ -158,7 +162,8 @@ TEST_F(Focus, ReportsWhereTheFocusLanded) {
     };
     // A tab widget and a composite with a focus proxy hand the focus on to
     // an inner control. An editable combo box keeps it: its line edit hands
-    // its own focus to the box, which passes the keys on.
+    // its own focus to the box, which passes the keys on. A panel without a
+    // focus policy takes it itself.
     const TCase Cases[] = {
         {QStringLiteral("grdItems"), Form->grdItems,
          R"({"control":"frmFocus.grdItems","focused":true,"actualControl":"frmFocus.grdItems","within":true})"},
@@ -171,6 +176,8 @@ TEST_F(Focus, ReportsWhereTheFocusLanded) {
         {QStringLiteral("pnlSearch"), Form->edtQuery,
          R"({"control":"frmFocus.pnlSearch","focused":false,"actualControl":"frmFocus.pnlSearch.edtQuery",)"
          R"("within":true})"},
+        {QStringLiteral("pnlPlain"), Form->pnlPlain,
+         R"({"control":"frmFocus.pnlPlain","focused":true,"actualControl":"frmFocus.pnlPlain","within":true})"},
     };
     for (const TCase& Case : Cases) {
         Form->edtFirst->setFocus();

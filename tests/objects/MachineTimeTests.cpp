@@ -141,7 +141,8 @@ TEST_F(LiveSystem, MachineHasEveryKeyInOrderWithThisMachinesValues) {
     // Every logical processor of the machine, not only those this process
     // may run on.
     EXPECT_EQ(Cpu["cores"], Run(QStringLiteral("nproc"), {QStringLiteral("--all")}).toInt());
-    EXPECT_EQ(Cpu["architecture"], Run(QStringLiteral("uname"), {QStringLiteral("-m")}).toStdString());
+    const QString Machine = Run(QStringLiteral("uname"), {QStringLiteral("-m")});
+    EXPECT_EQ(Cpu["architecture"], Machine == u"aarch64" ? "arm64" : Machine.toStdString()); // Qt's name
     EXPECT_EQ(Cpu["processBits"], 64);
 
     QFile MemInfo(QStringLiteral("/proc/meminfo"));
