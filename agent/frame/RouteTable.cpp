@@ -1,8 +1,12 @@
 #include "RouteTable.h"
 
+#include "ActionList.h"
 #include "ComponentTree.h"
+#include "FocusEndpoint.h"
+#include "MachineInfo.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
+#include "TimeEndpoint.h"
 
 #include <QHash>
 
@@ -22,6 +26,10 @@ TDorvikResponse Property(const TDorvikCall& C) {
     return HandleProperty(C.Context, C.Params);
 }
 
+TDorvikResponse Focus(const TDorvikCall& C) {
+    return C.Method == QStringLiteral("POST") ? HandleFocusSet(C.Params) : HandleFocus();
+}
+
 const QHash<QString, TDorvikHandler>& Handlers() {
     static const QHash<QString, TDorvikHandler> Table = {
         {QStringLiteral("/nop"), Nop},
@@ -33,6 +41,10 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/focus"), Focus},
+        {QStringLiteral("/actions"), [](const TDorvikCall& C) { return HandleActions(C.Context, C.Params); }},
+        {QStringLiteral("/machine"), [](const TDorvikCall&) { return HandleMachine(); }},
+        {QStringLiteral("/time"), [](const TDorvikCall&) { return HandleTime(); }},
     };
     return Table;
 }

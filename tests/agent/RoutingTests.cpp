@@ -118,9 +118,9 @@ TEST_F(Routing, OptionsFollowsTheAccessLevel) {
 }
 
 TEST_F(Routing, RowsWithoutAHandlerYetSayTheyAreNotDispatched) {
-    const TDorvikResponse R = Call("GET", "/machine");
+    const TDorvikResponse R = Call("GET", "/dialogs");
     EXPECT_EQ(R.StatusCode, 500);
-    EXPECT_EQ(ErrorOf(R), QStringLiteral("Endpoint /machine is described but not dispatched - this is a bug "
+    EXPECT_EQ(ErrorOf(R), QStringLiteral("Endpoint /dialogs is described but not dispatched - this is a bug "
                                          "in the component."));
 }
 

@@ -28,6 +28,9 @@ assert.equal(ping.content[0].type, "text");
 const time = await client.callTool({ name: "get_time" });
 console.log(`get_time: isError=${time.isError} ${time.content[0].text.slice(0, 120)}`);
 assert.equal(time.content[0].type, "text");
+assert.equal(time.isError, false, JSON.stringify(time));
+assert.equal(typeof time.structuredContent.utcOffsetMinutes, "number");
+assert.match(time.structuredContent.utc, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
 
 const unknown = await client.callTool({ name: "ping", arguments: { extra: 1 } });
 assert.equal(unknown.isError, true);
