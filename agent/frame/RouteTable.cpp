@@ -1,6 +1,7 @@
 #include "RouteTable.h"
 
 #include "ComponentTree.h"
+#include "ExceptionMonitor.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 
@@ -33,6 +34,12 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/exceptions"),
+         [](const TDorvikCall& C) {
+             return C.Agent.ExceptionMonitor()->HandleExceptions(C.Context, C.Method, C.Params);
+         }},
+        {QStringLiteral("/resume"),
+         [](const TDorvikCall& C) { return C.Agent.ExceptionMonitor()->HandleResume(); }},
     };
     return Table;
 }
