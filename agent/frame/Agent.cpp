@@ -28,6 +28,7 @@ TDorvikAgent::~TDorvikAgent() {
     FLifeRef->Alive = false;
     FStopPending = false;
     FStopTimer.reset();
+    FShutdownTimer.reset();
     StopServer(false);
     FExceptionMonitor.reset();
 }

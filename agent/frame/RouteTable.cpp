@@ -38,6 +38,10 @@ const QHash<QString, TDorvikHandler>& Handlers() {
          [](const TDorvikCall& C) {
              return C.Agent.ExceptionMonitor()->HandleExceptions(C.Context, C.Method, C.Params);
          }},
+        {QStringLiteral("/terminate"),
+         [](const TDorvikCall& C) { return C.Agent.HandleShutdown(false, C.Params); }},
+        {QStringLiteral("/restart"),
+         [](const TDorvikCall& C) { return C.Agent.HandleShutdown(true, C.Params); }},
         {QStringLiteral("/resume"),
          [](const TDorvikCall& C) { return C.Agent.ExceptionMonitor()->HandleResume(); }},
     };

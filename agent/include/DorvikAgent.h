@@ -153,6 +153,8 @@ public:
     // left an event handler (a hold included).
     void ReportException(std::exception_ptr E, const QString& AInfo = QString());
     TDorvikExceptionMonitor* ExceptionMonitor() const { return FExceptionMonitor.get(); }
+    // /terminate (ARestart false) and /restart: arms the shutdown timer.
+    TDorvikResponse HandleShutdown(bool ARestart, const TDorvikParams& AParams);
     TDorvikAccess EffectiveAccess(TDorvikArea AArea) const;
     TDorvikAccess GetAreaAccess(TDorvikArea AArea) const;
     void SetAreaAccess(TDorvikArea AArea, TDorvikAccess AValue);
@@ -241,6 +243,7 @@ private:
     void CheckCreateServer();
     void ShutDown();
     void StartAgain();
+    void ShutdownTimerFired();
     void ArmStopTimer();
     void TryPendingStop();
     void LogStartLine();
@@ -288,4 +291,8 @@ private:
     std::mutex FLogLock;
     std::deque<QString> FPendingLog;
     std::unique_ptr<TDorvikExceptionMonitor> FExceptionMonitor;
+    // Destroying the agent before it fires cancels the shutdown.
+    std::unique_ptr<QTimer> FShutdownTimer;
+    bool FShutdownRestart = false;
+    bool FShutdownForce = false;
 };
