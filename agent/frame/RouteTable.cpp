@@ -4,6 +4,7 @@
 #include "ComponentTree.h"
 #include "FocusEndpoint.h"
 #include "MachineInfo.h"
+#include "ExceptionMonitor.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 #include "TimeEndpoint.h"
@@ -45,6 +46,16 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/actions"), [](const TDorvikCall& C) { return HandleActions(C.Context, C.Params); }},
         {QStringLiteral("/machine"), [](const TDorvikCall&) { return HandleMachine(); }},
         {QStringLiteral("/time"), [](const TDorvikCall&) { return HandleTime(); }},
+        {QStringLiteral("/exceptions"),
+         [](const TDorvikCall& C) {
+             return C.Agent.ExceptionMonitor()->HandleExceptions(C.Context, C.Method, C.Params);
+         }},
+        {QStringLiteral("/terminate"),
+         [](const TDorvikCall& C) { return C.Agent.HandleShutdown(false, C.Params); }},
+        {QStringLiteral("/restart"),
+         [](const TDorvikCall& C) { return C.Agent.HandleShutdown(true, C.Params); }},
+        {QStringLiteral("/resume"),
+         [](const TDorvikCall& C) { return C.Agent.ExceptionMonitor()->HandleResume(); }},
     };
     return Table;
 }
