@@ -1,6 +1,9 @@
 #include "RouteTable.h"
 
 #include "ComponentTree.h"
+#include "DirectoryEndpoint.h"
+#include "FileEndpoint.h"
+#include "MoveEndpoints.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 
@@ -33,6 +36,12 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/file"),
+         [](const TDorvikCall& C) { return HandleFile(C.Context, C.Method, C.Params, C.Body); }},
+        {QStringLiteral("/directory"),
+         [](const TDorvikCall& C) { return HandleDirectory(C.Context, C.Method, C.Params); }},
+        {QStringLiteral("/rename"), [](const TDorvikCall& C) { return HandleRename(C.Context, C.Params); }},
+        {QStringLiteral("/copy"), [](const TDorvikCall& C) { return HandleCopy(C.Context, C.Params); }},
     };
     return Table;
 }

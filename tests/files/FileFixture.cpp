@@ -1,6 +1,7 @@
 #include "FileFixture.h"
 
 #include "FileRoot.h"
+#include "UrlCodec.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -62,6 +63,29 @@ QStringList TReleasedDirectory::Tree(const QString& ADirectory) {
 
 QString ErrorOf(const TDorvikResponse& R) {
     return QJsonDocument::fromJson(R.Text.toUtf8()).object().value(QStringLiteral("error")).toString();
+}
+
+TJson DataOf(const TDorvikResponse& R) {
+    TJson Answer;
+    if (!Dorvik::ParseJson(Dorvik::Utf8(R.Text), Answer) || !Answer.is_object() || !Answer.contains("data"))
+        return TJson();
+    return Answer["data"];
+}
+
+void TFileAgentTest::SetUp() {
+    ASSERT_TRUE(Dir.Valid());
+    Agent.SetFileRoot(Dir.Root());
+    Agent.SetFileAccess(acFull);
+    Agent.SetLogRequests(false);
+}
+
+TDorvikResponse TFileAgentTest::Call(const char* AMethod, const QString& AUrl, const QString& ABody) {
+    QString Path, Query;
+    TDorvikParams Params;
+    QString Error;
+    if (!Dorvik::SplitUrl(AUrl, Path, Query) || !Dorvik::ParseQuery(Query, Params, Error))
+        return Dorvik::ErrorResponse(Error, 400);
+    return Agent.SafeDispatch(QString::fromLatin1(AMethod), Path, Params, ABody);
 }
 
 } // namespace FileTests

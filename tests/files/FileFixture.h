@@ -3,6 +3,9 @@
 // outside it, and helpers to look at both with plain file calls.
 
 #include "Core.h"
+#include "DorvikAgent.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
@@ -39,5 +42,24 @@ private:
 
 // The "error" member of a JSON answer.
 QString ErrorOf(const TDorvikResponse& R);
+// A JSON string as text (empty for anything else).
+inline QString TextOf(const TJson& AValue) {
+    return AValue.is_string() ? QString::fromStdString(AValue.get<std::string>()) : QString();
+}
+// The "data" member of a JSON answer (null when there is none).
+TJson DataOf(const TDorvikResponse& R);
+
+// An agent that releases a fresh directory with full file access; requests
+// go through the agent's routing as a client's would.
+class TFileAgentTest : public ::testing::Test {
+protected:
+    TReleasedDirectory Dir;
+    TDorvikAgent Agent;
+
+    void SetUp() override;
+    // AUrl is the path with its query as a client sends it (percent-encoded).
+    TDorvikResponse Call(const char* AMethod, const QString& AUrl, const QString& ABody = QString());
+    QString In(const QString& ARelative) const { return Dir.InRoot(ARelative); }
+};
 
 } // namespace FileTests
