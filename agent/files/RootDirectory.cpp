@@ -85,20 +85,31 @@ TFd WalkBeneath(int ADirFd, const QByteArray& ARelative, int AFlags, mode_t AMod
         if (AMustBeDirectory && !S_ISDIR(Step.st_mode))
             throw EFileSystemError(QStringLiteral("open"), AShown, ENOTDIR);
     };
+    // A link met with O_NOFOLLOW reads "too many links", or "not a
+    // directory" where a directory was asked for; a directory found there
+    // a moment later means the entry was swapped meanwhile.
+    const auto Refuse = [&](int AAt, const QByteArray& ASegment) {
+        const int Error = errno;
+        struct stat Entry {};
+        if (Error == ENOTDIR && fstatat(AAt, ASegment.constData(), &Entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISLNK(Entry.st_mode) || S_ISDIR(Entry.st_mode)))
+            throw ELinkRefused(AShown);
+        ThrowOpenError(Error, AShown);
+    };
     TFd Current;
     int At = ADirFd;
     for (qsizetype I = 0; I + 1 < Segments.size(); ++I) {
         TFd Next(
             OpenAtRetrying(At, Segments[I].constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
         if (!Next.Valid())
-            ThrowOpenError(errno, AShown);
+            Refuse(At, Segments[I]);
         CheckStep(Next.Get(), true);
         Current = std::move(Next);
         At = Current.Get();
     }
     TFd Last(OpenAtRetrying(At, Segments.last().constData(), AFlags | O_NOFOLLOW, AMode));
     if (!Last.Valid())
-        ThrowOpenError(errno, AShown);
+        Refuse(At, Segments.last());
     CheckStep(Last.Get(), false);
     return Last;
 }

@@ -72,14 +72,13 @@ TJson DataOf(const TDorvikResponse& R) {
     return Answer["data"];
 }
 
-void TFileAgentTest::SetUp() {
-    ASSERT_TRUE(Dir.Valid());
-    Agent.SetFileRoot(Dir.Root());
+TAgentHost::TAgentHost(const TReleasedDirectory& ADirectory) {
+    Agent.SetFileRoot(ADirectory.Root());
     Agent.SetFileAccess(acFull);
     Agent.SetLogRequests(false);
 }
 
-TDorvikResponse TFileAgentTest::Call(const char* AMethod, const QString& AUrl, const QString& ABody) {
+TDorvikResponse TAgentHost::Call(const char* AMethod, const QString& AUrl, const QString& ABody) {
     QString Path, Query;
     TDorvikParams Params;
     QString Error;

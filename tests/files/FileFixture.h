@@ -49,16 +49,30 @@ inline QString TextOf(const TJson& AValue) {
 // The "data" member of a JSON answer (null when there is none).
 TJson DataOf(const TDorvikResponse& R);
 
-// An agent that releases a fresh directory with full file access; requests
-// go through the agent's routing as a client's would.
-class TFileAgentTest : public ::testing::Test {
-protected:
-    TReleasedDirectory Dir;
-    TDorvikAgent Agent;
-
-    void SetUp() override;
+// An agent that releases ADirectory with full file access; requests go
+// through the agent's routing as a client's would.
+class TAgentHost {
+public:
+    explicit TAgentHost(const TReleasedDirectory& ADirectory);
     // AUrl is the path with its query as a client sends it (percent-encoded).
     TDorvikResponse Call(const char* AMethod, const QString& AUrl, const QString& ABody = QString());
+
+    TDorvikAgent Agent;
+};
+
+class TFileAgentTest : public ::testing::Test {
+public:
+    using TAgentHost = FileTests::TAgentHost;
+
+protected:
+    TReleasedDirectory Dir;
+    TAgentHost Host{Dir};
+    TDorvikAgent& Agent = Host.Agent;
+
+    void SetUp() override { ASSERT_TRUE(Dir.Valid()); }
+    TDorvikResponse Call(const char* AMethod, const QString& AUrl, const QString& ABody = QString()) {
+        return Host.Call(AMethod, AUrl, ABody);
+    }
     QString In(const QString& ARelative) const { return Dir.InRoot(ARelative); }
 };
 
