@@ -81,6 +81,16 @@ TEST(ResolveInRoot, TextualRule) {
     }
 }
 
+TEST(ResolveInRoot, TheFileSystemRootReleased) {
+    QString Full;
+    EXPECT_FALSE(Dorvik::ResolveInRoot(u"/"_qs, u".."_qs, Full));
+    EXPECT_FALSE(Dorvik::ResolveInRoot(u"/"_qs, u"a/../../.."_qs, Full));
+    EXPECT_TRUE(Dorvik::ResolveInRoot(u"/"_qs, u"etc/x"_qs, Full));
+    EXPECT_EQ(Full, u"/etc/x"_qs);
+    EXPECT_TRUE(Dorvik::ResolveInRoot(u"/"_qs, u""_qs, Full));
+    EXPECT_EQ(Full, u"/"_qs);
+}
+
 TEST(ResolveInRoot, TextTheFileSystemCannotTake) {
     QString Full;
     EXPECT_FALSE(Dorvik::ResolveInRoot(u"/app/files"_qs, QStringLiteral("a") + QChar(u'\0') + u'b', Full));
@@ -102,7 +112,12 @@ TEST(PathIsWithin, WholeSegmentsOnly) {
     EXPECT_FALSE(Dorvik::PathIsWithin(u"/app/files"_qs, u"/app/files/.."_qs));
     EXPECT_FALSE(Dorvik::PathIsWithin(u""_qs, u"/app"_qs));
     EXPECT_FALSE(Dorvik::PathIsWithin(u"/app"_qs, u" "_qs));
+    // A name that ends in a control character is that name, not "..".
+    EXPECT_TRUE(Dorvik::PathIsWithin(u"/app/files"_qs, u"/app/files/..\u0004"_qs));
     EXPECT_TRUE(Dorvik::PathIsWithin(u"/"_qs, u"/etc"_qs));
+    // Above "/" is "/" itself, as the file system has it.
+    EXPECT_TRUE(Dorvik::PathIsWithin(u"/etc"_qs, u"/../../etc/x"_qs));
+    EXPECT_FALSE(Dorvik::PathIsWithin(u"/etc"_qs, u"/../.."_qs));
 }
 
 TEST(FileRoot, AgentClassFunctionsAreTheRule) {
