@@ -1,5 +1,7 @@
 #include "Encoding.h"
 
+#include <QHash>
+
 #include <array>
 #include <iconv.h>
 
@@ -86,12 +88,42 @@ bool DecodeUtf8Strict(const QByteArray& ABytes, QString& AText, QString* AError)
     return true;
 }
 
-QString DecodeAnsi(const QByteArray& ABytes) {
+namespace {
+const std::array<char16_t, 256>& AnsiTable() {
     static const std::array<char16_t, 256> Table = BuildAnsiTable();
+    return Table;
+}
+} // namespace
+
+QString DecodeAnsi(const QByteArray& ABytes) {
+    const std::array<char16_t, 256>& Table = AnsiTable();
     QString Text(ABytes.size(), Qt::Uninitialized);
     for (qsizetype I = 0; I < ABytes.size(); ++I)
         Text[I] = QChar(Table[static_cast<unsigned char>(ABytes[I])]);
     return Text;
+}
+
+bool EncodeAnsi(const QString& AText, QByteArray& ABytes, QChar* AUnmapped) {
+    static const QHash<char16_t, char> Bytes = [] {
+        QHash<char16_t, char> Map;
+        const std::array<char16_t, 256>& Table = AnsiTable();
+        for (int B = 0; B < 256; ++B)
+            Map.insert(Table[B], char(B));
+        return Map;
+    }();
+    ABytes.clear();
+    ABytes.reserve(AText.size());
+    for (const QChar C : AText) {
+        const auto Found = Bytes.constFind(C.unicode());
+        if (Found == Bytes.cend()) {
+            if (AUnmapped)
+                *AUnmapped = C;
+            ABytes.clear();
+            return false;
+        }
+        ABytes.append(*Found);
+    }
+    return true;
 }
 
 } // namespace Dorvik

@@ -14,5 +14,8 @@ bool DecodeUtf8Strict(const QByteArray& ABytes, QString& AText, QString* AError 
 // Windows-1252; the five bytes it leaves undefined stand for the control
 // characters of the same number, so every byte sequence decodes.
 QString DecodeAnsi(const QByteArray& ABytes);
+// The reverse: false (and the first character that has no byte in
+// AUnmapped) when the text holds a character the code page lacks.
+bool EncodeAnsi(const QString& AText, QByteArray& ABytes, QChar* AUnmapped = nullptr);
 
 } // namespace Dorvik

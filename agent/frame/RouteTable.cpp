@@ -5,6 +5,9 @@
 #include "FocusEndpoint.h"
 #include "MachineInfo.h"
 #include "ExceptionMonitor.h"
+#include "DirectoryEndpoint.h"
+#include "FileEndpoint.h"
+#include "MoveEndpoints.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 #include "TimeEndpoint.h"
@@ -56,6 +59,12 @@ const QHash<QString, TDorvikHandler>& Handlers() {
          [](const TDorvikCall& C) { return C.Agent.HandleShutdown(true, C.Params); }},
         {QStringLiteral("/resume"),
          [](const TDorvikCall& C) { return C.Agent.ExceptionMonitor()->HandleResume(); }},
+        {QStringLiteral("/file"),
+         [](const TDorvikCall& C) { return HandleFile(C.Context, C.Method, C.Params, C.Body); }},
+        {QStringLiteral("/directory"),
+         [](const TDorvikCall& C) { return HandleDirectory(C.Context, C.Method, C.Params); }},
+        {QStringLiteral("/rename"), [](const TDorvikCall& C) { return HandleRename(C.Context, C.Params); }},
+        {QStringLiteral("/copy"), [](const TDorvikCall& C) { return HandleCopy(C.Context, C.Params); }},
     };
     return Table;
 }
