@@ -16,6 +16,12 @@ void AppendUnicodeEscape(std::string& AOut, unsigned AUnit) {
     AOut += HexDigits[AUnit & 0xF];
 }
 
+// A byte that stands for itself in the answer.
+bool IsPlainAscii(char AByte) {
+    const auto Byte = static_cast<unsigned char>(AByte);
+    return Byte >= 32 && Byte < 128 && Byte != '"' && Byte != '\\';
+}
+
 // Decodes one UTF-8 sequence at AText[AIndex]; a malformed one reads as
 // U+FFFD and consumes one byte.
 char32_t NextCodePoint(const std::string& AText, std::size_t& AIndex) {
@@ -127,6 +133,13 @@ void AppendJsonString(std::string& AOut, const std::string& AUtf8) {
     AOut += '"';
     std::size_t I = 0;
     while (I < AUtf8.size()) {
+        // Most text is plain ASCII: copy such runs whole.
+        const std::size_t Run = I;
+        while (I < AUtf8.size() && IsPlainAscii(AUtf8[I]))
+            ++I;
+        AOut.append(AUtf8, Run, I - Run);
+        if (I == AUtf8.size())
+            break;
         const char32_t Code = NextCodePoint(AUtf8, I);
         if (const char* Escape = ShortEscape(Code)) {
             AOut += Escape;

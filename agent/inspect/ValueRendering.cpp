@@ -11,7 +11,9 @@
 #include <QMetaProperty>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 namespace Dorvik {
 
@@ -161,32 +163,38 @@ TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProp
 TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFilter, bool AWithPublic,
                        int ACap, TJson* AMeta, bool AMayWrite) {
     TJson Result = TJson::object();
+    // Names are unique here, so members are appended without the object's
+    // linear search for an existing key.
+    TJson::object_t& Members = Result.get_ref<TJson::object_t&>();
     const QList<TDorvikProperty> Properties = PropertiesOf(AInstance);
-    QSet<QString> Taken;
-    Taken.reserve(Properties.size());
+    Members.reserve(static_cast<std::size_t>(Properties.size()));
+    std::unordered_set<std::string> Taken; // names with ASCII letters in lower case
+    Taken.reserve(static_cast<std::size_t>(Properties.size()));
     for (const TDorvikProperty& P : Properties) {
         if ((!P.Published && !AWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
             !Listed(AFilter, P.Name))
             continue;
-        const QString Key = P.Name.toLower();
-        if (Taken.contains(Key))
+        std::string Name = Utf8(P.Name);
+        std::string Key = Name;
+        std::transform(Key.begin(), Key.end(), Key.begin(),
+                       [](char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; });
+        if (!Taken.insert(std::move(Key)).second)
             continue;
-        Taken.insert(Key);
-        const std::string Name = Utf8(P.Name);
+        TJson Rendered;
         try {
             const QVariant Value = ReadProperty(AInstance, P);
-            Result[Name] = PropertyValueJson(AInstance, P, Value, ACap);
+            Rendered = PropertyValueJson(AInstance, P, Value, ACap);
             if (AMeta) {
                 TJson Meta = PropertyMeta(AInstance, P, Value, AMayWrite, ACap);
                 if (!Meta.is_null())
                     (*AMeta)[Name] = std::move(Meta);
             }
         } catch (...) {
-            Result[Name] =
-                Utf8(QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')');
+            Rendered = Utf8(QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')');
             if (AMeta && AMeta->is_object())
                 AMeta->erase(Name);
         }
+        Members.Container::emplace_back(std::move(Name), std::move(Rendered));
     }
     return Result;
 }
