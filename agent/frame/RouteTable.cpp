@@ -1,6 +1,7 @@
 #include "RouteTable.h"
 
 #include "ComponentTree.h"
+#include "DatasetEndpoint.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 
@@ -33,6 +34,11 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/dataset"),
+         [](const TDorvikCall& C) {
+             return C.Method == QStringLiteral("POST") ? HandleDatasetOp(C.Context, C.Params, C.Body)
+                                                       : HandleDataset(C.Context, C.Params);
+         }},
     };
     return Table;
 }
