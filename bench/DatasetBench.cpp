@@ -88,7 +88,7 @@ void BM_DatasetGetAllRows(benchmark::State& AState) {
         benchmark::Counter(RowCount, benchmark::Counter::kIsIterationInvariantRate);
     AState.counters["answer_kb"] = double(Body.size()) / 1024.0;
 }
-BENCHMARK(BM_DatasetGetAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatasetGetAllRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainSqlSelect(benchmark::State& AState) {
     TFixture& F = Fixture();
@@ -109,7 +109,7 @@ void BM_PlainSqlSelect(benchmark::State& AState) {
     AState.counters["rows_per_s"] =
         benchmark::Counter(RowCount, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PlainSqlSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqlSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

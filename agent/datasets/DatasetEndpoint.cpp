@@ -8,6 +8,8 @@
 #include "DataSet.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Dorvik {
 
@@ -54,14 +56,17 @@ TJson ReadRows(TDataSet& ADataSet, int ASkip, int ACap, bool& ATruncated) {
         for (int I = 0; I < ASkip && !ADataSet.Eof(); ++I)
             ADataSet.Next();
         const QList<TField*> Fields = ADataSet.FieldList();
+        std::vector<std::string> Names;
+        for (const TField* Field : Fields)
+            Names.push_back(Utf8(Field->FieldName()));
         while (!ADataSet.Eof()) {
             if (ACap > 0 && static_cast<int>(Rows.size()) >= ACap) {
                 ATruncated = true;
                 break;
             }
             TJson Row = TJson::object();
-            for (const TField* Field : Fields)
-                Row[Utf8(Field->FieldName())] = FieldToJson(*Field);
+            for (qsizetype I = 0; I < Fields.size(); ++I)
+                Row[Names[I]] = FieldToJson(*Fields[I]);
             Rows.push_back(std::move(Row));
             ADataSet.Next();
         }
