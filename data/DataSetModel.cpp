@@ -41,7 +41,7 @@ QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const {
     case Qt::DisplayRole:
         return Db::FieldValueText(Field->DataType(), FDataSet->ViewValue(AIndex.row(), FieldIndex));
     case Qt::TextAlignmentRole:
-        if (Db::IsWholeNumberType(Field->DataType()) || Field->DataType() == ftFloat)
+        if (Db::IsNumericType(Field->DataType()))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     default:

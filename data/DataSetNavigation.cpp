@@ -162,7 +162,7 @@ bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues, TLo
     // Keys take the fields' types once, so that rows compare as values.
     for (int I = 0; I < Keys.size(); ++I)
         if (!Db::IsTextType(KeyFields[I]->DataType()))
-            Keys[I] = Db::ToFieldValue(KeyFields[I]->DataType(), 0, Keys[I], KeyFields[I]->FieldName());
+            Keys[I] = Db::ToFieldValue(KeyFields[I]->Def(), Keys[I]);
     for (int I = 0; I < RecordCount(); ++I) {
         if (RowMatches(FRows[I], KeyFields, Keys, AOptions)) {
             MoveTo(I, false, false);

@@ -16,6 +16,15 @@ bool IsWholeNumberType(TFieldType AType) {
     return AType == ftSmallint || AType == ftInteger || AType == ftLargeint;
 }
 
+bool IsNumericType(TFieldType AType) {
+    return IsWholeNumberType(AType) || AType == ftLargeUInt || AType == ftFloat || AType == ftCurrency ||
+           AType == ftFMTBcd;
+}
+
+bool IsBinaryType(TFieldType AType) {
+    return AType == ftBlob || AType == ftBytes;
+}
+
 bool IsTextType(TFieldType AType) {
     return AType == ftString || AType == ftMemo;
 }

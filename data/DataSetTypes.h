@@ -26,8 +26,12 @@ enum TFieldType {
     ftDate,
     ftTime,
     ftDateTime,
-    ftBlob, // bytes
-    ftMemo  // text without a length limit
+    ftBlob,      // bytes
+    ftMemo,      // text without a length limit
+    ftCurrency,  // an amount of money, held as a float
+    ftFMTBcd,    // exact decimal with a precision and a scale, held as its decimal text
+    ftLargeUInt, // unsigned 64-bit whole number
+    ftBytes      // binary data of a fixed length
 };
 Q_ENUM_NS(TFieldType)
 
@@ -49,8 +53,11 @@ enum TDataEvent {
 // The name of a state ("dsBrowse") and of a field type ("ftInteger").
 QString StateName(TDataSetState AState);
 QString FieldTypeName(TFieldType AType);
-// Whole-number, text and date/time families.
+// Whole-number (signed), text, date/time and binary families.
 bool IsWholeNumberType(TFieldType AType);
+bool IsBinaryType(TFieldType AType);
+// Every type that holds a number (whole, unsigned, float, money, decimal).
+bool IsNumericType(TFieldType AType);
 bool IsTextType(TFieldType AType);
 bool IsDateTimeType(TFieldType AType);
 
@@ -78,8 +85,9 @@ public:
 struct TFieldDef {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0; // maximum length of ftString, 0 otherwise
+    int Size = 0; // maximum length of ftString, byte length of ftBytes, scale of ftFMTBcd
     bool Required = false;
+    int Precision = 0; // total digits of ftFMTBcd; 0: any number of digits and any scale
 };
 
 // Marks a record so that the cursor can return to it after moving

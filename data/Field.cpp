@@ -15,7 +15,7 @@ bool TField::IsNull() const {
 }
 
 QVariant TField::ValueAs(TFieldType AType) const {
-    return Db::ToFieldValue(AType, 0, Value(), FDef.Name);
+    return Db::ToFieldValue(AType, Value(), FDef.Name);
 }
 
 QString TField::AsString() const {
@@ -28,6 +28,14 @@ int TField::AsInteger() const {
 
 qint64 TField::AsLargeInt() const {
     return ValueAs(ftLargeint).toLongLong();
+}
+
+quint64 TField::AsLargeUInt() const {
+    return ValueAs(ftLargeUInt).toULongLong();
+}
+
+QString TField::GetText(bool ADisplayText) const {
+    return FOnGetText ? FOnGetText(*this, ADisplayText) : AsString();
 }
 
 double TField::AsFloat() const {
@@ -55,6 +63,12 @@ int TField::BlobSize() const {
     return static_cast<int>(AsBytes().size());
 }
 
+int TField::DataSize() const {
+    if (IsNull())
+        return 0;
+    return FDef.DataType == ftBytes ? static_cast<int>(AsBytes().size()) : BlobSize();
+}
+
 void TField::SetValue(const QVariant& AValue) {
-    FDataSet->SetFieldValue(*this, Db::ToFieldValue(FDef.DataType, FDef.Size, AValue, FDef.Name));
+    FDataSet->SetFieldValue(*this, Db::ToFieldValue(FDef, AValue));
 }

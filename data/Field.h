@@ -9,13 +9,21 @@
 #include <QDateTime>
 #include <QVariant>
 
+#include <functional>
+
 class TDataSet;
+class TField;
+
+// Gives the text of a field in place of its value's own text (a display
+// format, a lookup); ADisplayText tells whether it is for showing.
+using TFieldGetTextEvent = std::function<QString(const TField& ASender, bool ADisplayText)>;
 
 class TField {
 public:
     TField(TDataSet* ADataSet, const TFieldDef& ADef, int AIndex, bool ACalculated);
 
     TDataSet* DataSet() const { return FDataSet; }
+    const TFieldDef& Def() const { return FDef; }
     const QString& FieldName() const { return FDef.Name; }
     TFieldType DataType() const { return FDef.DataType; }
     int Size() const { return FDef.Size; }
@@ -38,9 +46,17 @@ public:
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
     QByteArray AsBytes() const;
-    QString DisplayText() const { return AsString(); }
+    quint64 AsLargeUInt() const;
+    // The text of the field: the get-text handler's when there is one, else
+    // the value's own (AsString).
+    QString Text() const { return GetText(false); }
+    QString DisplayText() const { return GetText(true); }
+    void SetOnGetText(TFieldGetTextEvent AHandler) { FOnGetText = std::move(AHandler); }
     // The byte size of a blob or memo value, 0 for other types and null.
     int BlobSize() const;
+    // The bytes a value of the field takes: the blob size for blobs and
+    // memos, the fixed length of ftBytes, 0 for null.
+    int DataSize() const;
 
     // Writing needs the dataset in edit or insert state (or a calculated
     // field while the dataset calculates); values are converted to the
@@ -58,6 +74,7 @@ public:
 private:
     // Reads converted to another type; throws when the value does not fit.
     QVariant ValueAs(TFieldType AType) const;
+    QString GetText(bool ADisplayText) const;
 
     TDataSet* FDataSet;
     TFieldDef FDef;
@@ -65,4 +82,5 @@ private:
     bool FCalculated;
     bool FReadOnly = false;
     QString FDisplayLabel;
+    TFieldGetTextEvent FOnGetText;
 };

@@ -1,5 +1,7 @@
 #include "FieldValues.h"
 
+#include "DecimalText.h"
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -87,6 +89,80 @@ QVariant ToWholeNumber(TFieldType AType, const QVariant& AValue, const QString& 
     if (AType == ftLargeint)
         return QVariant::fromValue<qlonglong>(Number);
     return QVariant::fromValue<int>(static_cast<int>(Number));
+}
+
+QVariant ToUnsigned(const QVariant& AValue, const QString& AFieldName) {
+    quint64 Number = 0;
+    bool Ok = true;
+    if (AValue.typeId() == QMetaType::Bool) {
+        Number = AValue.toBool() ? 1 : 0;
+    } else if (IsFloating(AValue)) {
+        const double D = AValue.toDouble();
+        Ok = std::isfinite(D) && D == std::trunc(D) && D >= 0 && D < 1.8e19;
+        Number = Ok ? static_cast<quint64>(D) : 0;
+    } else if (AValue.typeId() == QMetaType::ULongLong || AValue.typeId() == QMetaType::ULong ||
+               AValue.typeId() == QMetaType::UInt || AValue.typeId() == QMetaType::UShort ||
+               AValue.typeId() == QMetaType::UChar) {
+        Number = AValue.toULongLong();
+    } else if (IsNumber(AValue)) {
+        const qint64 Signed = AValue.toLongLong();
+        if (Signed < 0)
+            throw EDatabaseError(QStringLiteral("Value %1 is out of range for field '%2'.")
+                                     .arg(AValue.toString(), AFieldName));
+        Number = static_cast<quint64>(Signed);
+    } else if (IsText(AValue)) {
+        const QString Text = AValue.toString().trimmed();
+        if (Text.startsWith(u'-')) {
+            const qint64 Signed = Text.toLongLong(&Ok);
+            if (Ok && Signed < 0)
+                throw EDatabaseError(
+                    QStringLiteral("Value %1 is out of range for field '%2'.").arg(Text, AFieldName));
+        } else {
+            Number = Text.toULongLong(&Ok);
+        }
+    } else {
+        Ok = false;
+    }
+    if (!Ok)
+        NotValid(AValue, QStringLiteral("unsigned integer"), AFieldName);
+    return QVariant::fromValue<qulonglong>(Number);
+}
+
+QVariant ToDecimal(int APrecision, int AScale, const QVariant& AValue, const QString& AFieldName) {
+    QString Text;
+    if (AValue.typeId() == QMetaType::Bool)
+        Text = AValue.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    else if (IsFloating(AValue))
+        // A float was a float before it came here; its shortest exact text is all it has.
+        Text = QString::number(AValue.toDouble(), 'g', QLocale::FloatingPointShortest);
+    else if (IsNumber(AValue) || IsText(AValue))
+        Text = AValue.toString();
+    else
+        NotValid(AValue, QStringLiteral("decimal"), AFieldName);
+    QString Decimal;
+    switch (NormalizeDecimal(Text, APrecision, AScale, Decimal)) {
+    case TDecimalResult::Ok:
+        return QVariant(Decimal);
+    case TDecimalResult::OutOfRange:
+        throw EDatabaseError(
+            QStringLiteral("Value %1 is out of range for field '%2'.").arg(Text.trimmed(), AFieldName));
+    case TDecimalResult::NotANumber:
+        break;
+    }
+    NotValid(AValue, QStringLiteral("decimal"), AFieldName);
+}
+
+QVariant ToFixedBytes(int ASize, const QVariant& AValue, const QString& AFieldName) {
+    QByteArray Bytes =
+        AValue.typeId() == QMetaType::QByteArray ? AValue.toByteArray() : AValue.toString().toUtf8();
+    if (ASize > 0 && Bytes.size() > ASize)
+        throw EDatabaseError(QStringLiteral("Field '%1' holds %2 bytes, not %3.")
+                                 .arg(AFieldName)
+                                 .arg(ASize)
+                                 .arg(Bytes.size()));
+    if (ASize > 0)
+        Bytes.append(ASize - Bytes.size(), '\0');
+    return QVariant(Bytes);
 }
 
 QVariant ToBoolean(const QVariant& AValue, const QString& AFieldName) {
@@ -187,15 +263,25 @@ QVariant ToText(int ASize, const QVariant& AValue) {
 
 } // namespace
 
-QVariant ToFieldValue(TFieldType AType, int ASize, const QVariant& AValue, const QString& AFieldName) {
+QVariant ToFieldValue(const TFieldDef& ADef, const QVariant& AValue) {
+    const TFieldType AType = ADef.DataType;
+    const QString& AFieldName = ADef.Name;
     if (IsNull(AValue))
         return {};
-    if (!IsTextType(AType) && AType != ftBlob && IsText(AValue) && AValue.toString().trimmed().isEmpty())
+    if (!IsTextType(AType) && !IsBinaryType(AType) && IsText(AValue) && AValue.toString().trimmed().isEmpty())
         return {};
     switch (AType) {
     case ftString:
     case ftMemo:
-        return ToText(AType == ftString ? ASize : 0, AValue);
+        return ToText(AType == ftString ? ADef.Size : 0, AValue);
+    case ftLargeUInt:
+        return ToUnsigned(AValue, AFieldName);
+    case ftCurrency:
+        return ToFloat(AValue, AFieldName);
+    case ftFMTBcd:
+        return ToDecimal(ADef.Precision, ADef.Size, AValue, AFieldName);
+    case ftBytes:
+        return ToFixedBytes(ADef.Size, AValue, AFieldName);
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
@@ -218,6 +304,13 @@ QVariant ToFieldValue(TFieldType AType, int ASize, const QVariant& AValue, const
     throw EDatabaseError(QStringLiteral("Field '%1' has no type that holds values.").arg(AFieldName));
 }
 
+QVariant ToFieldValue(TFieldType AType, const QVariant& AValue, const QString& AFieldName) {
+    TFieldDef Def;
+    Def.Name = AFieldName;
+    Def.DataType = AType;
+    return ToFieldValue(Def, AValue);
+}
+
 QString FieldValueText(TFieldType AType, const QVariant& AValue) {
     if (IsNull(AValue))
         return {};
@@ -225,6 +318,7 @@ QString FieldValueText(TFieldType AType, const QVariant& AValue) {
     case ftBoolean:
         return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftFloat:
+    case ftCurrency:
         return QString::number(AValue.toDouble(), 'g', 15);
     case ftDate:
         return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -233,6 +327,7 @@ QString FieldValueText(TFieldType AType, const QVariant& AValue) {
     case ftDateTime:
         return AValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case ftBlob:
+    case ftBytes:
         return QString::fromUtf8(AValue.toByteArray());
     default:
         return AValue.toString();

@@ -54,7 +54,7 @@ void TSqlDataSet::CreateTable(const QList<TFieldDef>& ADefs) {
         throw EDatabaseError(QStringLiteral("%1 needs at least one field.").arg(objectName()));
     QStringList Columns;
     for (const TFieldDef& Def : ADefs) {
-        QString Column = QuoteIdentifier(Def.Name) + u' ' + Db::DeclaredType(Def.DataType, Def.Size);
+        QString Column = QuoteIdentifier(Def.Name) + u' ' + Db::DeclaredType(Def);
         if (Def.Required)
             Column += QStringLiteral(" NOT NULL");
         Columns << Column;
@@ -81,7 +81,7 @@ QList<TFieldDef> TSqlDataSet::StoredFieldDefs() {
     while (Info.next()) {
         TFieldDef Def;
         Def.Name = Info.value(0).toString();
-        Db::ParseDeclaredType(Info.value(1).toString(), Def.DataType, Def.Size);
+        Db::ParseDeclaredType(Info.value(1).toString(), Def);
         Def.Required = Info.value(2).toInt() != 0;
         FDefs.append(Def);
     }
@@ -105,7 +105,7 @@ QList<TDataSet::TStoredRow> TSqlDataSet::LoadRows() {
         Row.Key = Select.value(0);
         Row.Values.reserve(FDefs.size());
         for (int I = 0; I < FDefs.size(); ++I)
-            Row.Values.append(Db::FromStoredValue(FDefs[I].DataType, Select.value(I + 1), FDefs[I].Name));
+            Row.Values.append(Db::FromStoredValue(FDefs[I], Select.value(I + 1)));
         Rows.append(std::move(Row));
     }
     return Rows;

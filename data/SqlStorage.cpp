@@ -3,14 +3,27 @@
 #include "FieldValues.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace Db {
 
-QString DeclaredType(TFieldType AType, int ASize) {
-    switch (AType) {
+QString DeclaredType(const TFieldDef& ADef) {
+    switch (ADef.DataType) {
     case ftString:
-        return QStringLiteral("VARCHAR(%1)").arg(ASize > 0 ? ASize : 255);
+        return QStringLiteral("VARCHAR(%1)").arg(ADef.Size > 0 ? ADef.Size : 255);
+    case ftFMTBcd:
+        // SQLite would turn a decimal text into a float in a DECIMAL column
+        // (its NUMERIC affinity); the "TEXT" in the name keeps it exact.
+        if (ADef.Precision <= 0)
+            return QStringLiteral("DECIMAL_TEXT");
+        return QStringLiteral("DECIMAL_TEXT(%1,%2)").arg(ADef.Precision).arg(std::max(ADef.Size, 0));
+    case ftCurrency:
+        return QStringLiteral("MONEY");
+    case ftLargeUInt:
+        return QStringLiteral("UNSIGNED BIG INT");
+    case ftBytes:
+        return QStringLiteral("BINARY(%1)").arg(ADef.Size);
     case ftSmallint:
         return QStringLiteral("SMALLINT");
     case ftInteger:
@@ -36,13 +49,16 @@ QString DeclaredType(TFieldType AType, int ASize) {
     return QStringLiteral("TEXT");
 }
 
-void ParseDeclaredType(const QString& ADeclared, TFieldType& AType, int& ASize) {
+void ParseDeclaredType(const QString& ADeclared, TFieldDef& ADef) {
     static const QRegularExpression Pattern(
-        QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"));
+        QStringLiteral("^\\s*([A-Za-z_ ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?[^)]*\\))?\\s*$"));
     const QRegularExpressionMatch Match = Pattern.match(ADeclared);
     const QString Name = Match.hasMatch() ? Match.captured(1).toUpper() : ADeclared.trimmed().toUpper();
     const int Length = Match.hasMatch() ? Match.captured(2).toInt() : 0;
+    TFieldType& AType = ADef.DataType;
+    int& ASize = ADef.Size;
     ASize = 0;
+    ADef.Precision = 0;
     if (Name == QLatin1String("VARCHAR") || Name == QLatin1String("CHAR") ||
         Name == QLatin1String("CHARACTER") || Name == QLatin1String("NVARCHAR")) {
         AType = Length > 0 ? ftString : ftMemo;
@@ -53,6 +69,19 @@ void ParseDeclaredType(const QString& ADeclared, TFieldType& AType, int& ASize) 
         AType = ftInteger;
     } else if (Name == QLatin1String("BIGINT")) {
         AType = ftLargeint;
+    } else if (Name == QLatin1String("UNSIGNED BIG INT") || Name == QLatin1String("BIGINT UNSIGNED")) {
+        AType = ftLargeUInt;
+    } else if (Name == QLatin1String("DECIMAL") || Name == QLatin1String("NUMERIC") ||
+               Name == QLatin1String("DECIMAL_TEXT")) {
+        // DECIMAL(p) has no decimals; plain DECIMAL takes any number of digits.
+        AType = ftFMTBcd;
+        ADef.Precision = Length;
+        ASize = Match.hasMatch() ? Match.captured(3).toInt() : 0;
+    } else if (Name == QLatin1String("MONEY") || Name == QLatin1String("CURRENCY")) {
+        AType = ftCurrency;
+    } else if (Name == QLatin1String("BINARY") && Length > 0) {
+        AType = ftBytes;
+        ASize = Length;
     } else if (Name == QLatin1String("BOOLEAN") || Name == QLatin1String("BOOL")) {
         AType = ftBoolean;
     } else if (Name == QLatin1String("DOUBLE") || Name == QLatin1String("REAL") ||
@@ -83,15 +112,29 @@ QVariant ToStoredValue(TFieldType AType, const QVariant& AValue) {
         return QVariant(AValue.toTime().toString(Qt::ISODateWithMs));
     case ftDateTime:
         return QVariant(AValue.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    case ftLargeUInt:
+        return QVariant::fromValue<qlonglong>(static_cast<qint64>(AValue.toULongLong()));
     default:
         return AValue;
     }
 }
 
-QVariant FromStoredValue(TFieldType AType, const QVariant& AStored, const QString& AFieldName) {
+QVariant FromStoredValue(const TFieldDef& ADef, const QVariant& AStored) {
     if (!AStored.isValid() || AStored.isNull())
         return {};
-    return ToFieldValue(AType, 0, AStored, AFieldName);
+    if (ADef.DataType == ftLargeUInt && AStored.typeId() == QMetaType::LongLong)
+        return QVariant::fromValue<qulonglong>(static_cast<quint64>(AStored.toLongLong()));
+    if (ADef.DataType == ftFMTBcd && AStored.typeId() == QMetaType::Double) {
+        // SQLite's NUMERIC affinity keeps a decimal text as a float when it
+        // looks like one; its scale tells how many decimals were meant.
+        const bool Scaled = ADef.Precision > 0;
+        return ToFieldValue(
+            ADef, QString::number(AStored.toDouble(), Scaled ? 'f' : 'g',
+                                  Scaled ? std::max(ADef.Size, 0) : QLocale::FloatingPointShortest));
+    }
+    TFieldDef Def = ADef;
+    Def.Size = ADef.DataType == ftFMTBcd || ADef.DataType == ftBytes ? ADef.Size : 0;
+    return ToFieldValue(Def, AStored);
 }
 
 QString QuoteIdentifier(const QString& AName) {

@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace Dorvik {
@@ -7,6 +9,14 @@ namespace Dorvik {
 namespace {
 
 const char HexDigits[] = "0123456789ABCDEF";
+
+// The binary subtype that marks a raw number ("N" and "um").
+constexpr std::uint64_t RawNumberSubtype = 0x4E756D;
+
+bool IsRawNumber(const TJson& AValue) {
+    return AValue.is_binary() && AValue.get_binary().has_subtype() &&
+           AValue.get_binary().subtype() == RawNumberSubtype;
+}
 
 void AppendUnicodeEscape(std::string& AOut, unsigned AUnit) {
     AOut += "\\u";
@@ -98,7 +108,10 @@ void AppendValue(std::string& AOut, const TJson& AValue) {
         AppendJsonString(AOut, AValue.get_ref<const std::string&>());
         break;
     case TJson::value_t::binary:
-        AOut += "null";
+        if (IsRawNumber(AValue))
+            AOut.append(AValue.get_binary().begin(), AValue.get_binary().end());
+        else
+            AOut += "null";
         break;
     default: // null, boolean, numbers: the library's form is already plain ASCII
         AOut += AValue.dump();
@@ -185,6 +198,41 @@ const TJson* JsonMember(const TJson* AObject, const char* AName) {
         return nullptr;
     const auto It = AObject->find(AName);
     return It == AObject->end() ? nullptr : &*It;
+}
+
+bool IsJsonNumberText(const std::string& AText) {
+    std::size_t I = 0;
+    const auto Digits = [&] {
+        const std::size_t Start = I;
+        while (I < AText.size() && AText[I] >= '0' && AText[I] <= '9')
+            ++I;
+        return I - Start;
+    };
+    if (I < AText.size() && AText[I] == '-')
+        ++I;
+    const std::size_t IntegerStart = I;
+    const std::size_t IntegerDigits = Digits();
+    if (IntegerDigits == 0 || (IntegerDigits > 1 && AText[IntegerStart] == '0'))
+        return false;
+    if (I < AText.size() && AText[I] == '.') {
+        ++I;
+        if (Digits() == 0)
+            return false;
+    }
+    if (I < AText.size() && (AText[I] == 'e' || AText[I] == 'E')) {
+        ++I;
+        if (I < AText.size() && (AText[I] == '+' || AText[I] == '-'))
+            ++I;
+        if (Digits() == 0)
+            return false;
+    }
+    return I == AText.size();
+}
+
+TJson RawJsonNumber(const std::string& AText) {
+    if (!IsJsonNumberText(AText))
+        throw std::invalid_argument("Not a JSON number: " + AText);
+    return TJson::binary(std::vector<std::uint8_t>(AText.begin(), AText.end()), RawNumberSubtype);
 }
 
 std::string JsonText(const TJson& AValue) {

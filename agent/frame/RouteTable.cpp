@@ -8,6 +8,7 @@
 #include "DirectoryEndpoint.h"
 #include "FileEndpoint.h"
 #include "MoveEndpoints.h"
+#include "DatasetEndpoint.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 #include "TimeEndpoint.h"
@@ -65,6 +66,11 @@ const QHash<QString, TDorvikHandler>& Handlers() {
          [](const TDorvikCall& C) { return HandleDirectory(C.Context, C.Method, C.Params); }},
         {QStringLiteral("/rename"), [](const TDorvikCall& C) { return HandleRename(C.Context, C.Params); }},
         {QStringLiteral("/copy"), [](const TDorvikCall& C) { return HandleCopy(C.Context, C.Params); }},
+        {QStringLiteral("/dataset"),
+         [](const TDorvikCall& C) {
+             return C.Method == QStringLiteral("POST") ? HandleDatasetOp(C.Context, C.Params, C.Body)
+                                                       : HandleDataset(C.Context, C.Params);
+         }},
     };
     return Table;
 }

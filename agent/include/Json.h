@@ -21,6 +21,13 @@ bool ParseJson(const std::string& AText, TJson& AValue);
 // AObject is none, no object, or has no such member.
 const TJson* JsonMember(const TJson* AObject, const char* AName);
 
+// A number written exactly as AText (which must be a JSON number), for
+// values that a double would round (exact decimals). Only the compact
+// writer knows it; elsewhere it is a binary value.
+TJson RawJsonNumber(const std::string& AText);
+// Whether AText has the grammar of a JSON number.
+bool IsJsonNumberText(const std::string& AText);
+
 // Compact, pure ASCII text of a JSON value.
 std::string JsonText(const TJson& AValue);
 // The two-character escape of the quotation mark, the backslash and the
