@@ -149,18 +149,13 @@ void TDorvikExceptionMonitor::RecordException(QObject* ASender, std::exception_p
             FResumeRequested = false;
         }
     }
-    try {
-        Log(QStringLiteral("Exception: %s: %s"), ClassName, Message);
-    } catch (...) {
-    }
+    Log(QStringLiteral("Exception: %s: %s"), ClassName, Message);
     if (Hold) {
-        try {
-            HoldApplication(ASender, E, AInfo);
-        } catch (...) {
-            FHolding = false;
-            throw;
-        }
-        FHolding = false;
+        struct TEndHold {
+            std::atomic<bool>& Holding;
+            ~TEndHold() { Holding = false; }
+        } EndHold{FHolding};
+        HoldApplication(ASender, E, AInfo);
     }
     std::lock_guard Lock(FLock);
     if (FLastReported == E)
@@ -225,6 +220,11 @@ void TDorvikExceptionMonitor::WaitForRelease() {
 }
 
 void TDorvikExceptionMonitor::Log(const QString& ALine) const {
-    if (FOnLog)
-        FOnLog(ALine);
+    // The monitor runs inside the application's exception handling: a log
+    // handler that fails must not take it down.
+    try {
+        if (FOnLog)
+            FOnLog(ALine);
+    } catch (...) {
+    }
 }

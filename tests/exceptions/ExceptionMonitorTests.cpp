@@ -158,6 +158,18 @@ TEST_F(Exceptions, TheHookHandsOnToTheFormerHandlerAndPutsItBack) {
     Dorvik::SetExceptionHandler(nullptr);
 }
 
+TEST_F(Exceptions, ALogHandlerThatThrowsDoesNotDisturbTheRecordOrTheHold) {
+    Agent->SetOnLog([](QObject*, const QString&) { throw std::runtime_error("the log is full"); });
+    Agent->SetHoldOnException(true);
+    Agent->SetHoldIdleTimeout(100);
+    TErrorBoxWatcher Watcher(Agent);
+    ClickButton(Form->FailButton);
+    EXPECT_EQ(Watcher.Texts, QStringList{QStringLiteral("Article 4711 is out of stock")});
+    EXPECT_FALSE(Agent->ExceptionMonitor()->Holding());
+    EXPECT_EQ(Messages(Rest(rmGet, QStringLiteral("/exceptions"))),
+              QStringList{QStringLiteral("Article 4711 is out of stock")});
+}
+
 TEST_F(Exceptions, ResumeWithoutAHoldIsAConflict) {
     const TJson Answer = Rest(rmPost, QStringLiteral("/resume"), 409);
     EXPECT_EQ(Answer["error"], "Application exceptions_tests is not being held - there is nothing to let go");

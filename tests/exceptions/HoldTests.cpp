@@ -128,6 +128,8 @@ TEST_F(Hold, AHoldOnAnotherThreadEndsOnResume) {
         EXPECT_EQ(Message, QStringLiteral("in the worker"));
         Resume = Call(Port, "POST", "/resume");
     });
+    if (Resume.Status != 200)
+        Agent->ExceptionMonitor()->RequestResume(); // lets the worker go before the check fails
     Worker.join();
     EXPECT_EQ(Resume.Status, 200);
     EXPECT_FALSE(Agent->ExceptionMonitor()->Holding());

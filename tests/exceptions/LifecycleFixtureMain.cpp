@@ -4,6 +4,8 @@
 //   DORVIK_FIXTURE_LIFECYCLE "full" opens /terminate and /restart
 //   DORVIK_FIXTURE_REFUSE    "1": the window refuses to close
 //   DORVIK_FIXTURE_HOLD      "1": an exception at start holds the program
+//   DORVIK_FIXTURE_PLAIN     "1": a plain QApplication, which reports an
+//                            exception itself at start
 
 #include "DorvikAgent.h"
 #include "DorvikApplication.h"
@@ -14,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -60,7 +63,9 @@ void WriteInfo(int APort) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TDorvikApplication App(argc, argv);
+    const bool Plain = EnvIs("DORVIK_FIXTURE_PLAIN", "1");
+    std::unique_ptr<QApplication> App =
+        Plain ? std::make_unique<QApplication>(argc, argv) : std::make_unique<TDorvikApplication>(argc, argv);
     TFixtureWindow Window;
     Window.setObjectName(QStringLiteral("frmFixture"));
     Window.Refuse = EnvIs("DORVIK_FIXTURE_REFUSE", "1");
@@ -76,8 +81,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &Window, [] { throw EStartupError("held at start"); });
     }
     Agent->SetActive(true);
+    if (Plain)
+        Agent->ReportException(std::make_exception_ptr(EStartupError("reported at start")));
     Window.resize(200, 100);
     Window.show();
     WriteInfo(Agent->ListeningPort());
-    return App.exec();
+    return App->exec();
 }

@@ -47,7 +47,8 @@ protected:
         }
     }
 
-    TFixtureInfo Start(const QStringList& AEnvironment, const QStringList& AArguments = {}) {
+    TFixtureInfo Start(const QStringList& AEnvironment, const QStringList& AArguments = {},
+                       QProcess::ProcessChannelMode AChannels = QProcess::ForwardedErrorChannel) {
         InfoPath = Dir.filePath(QStringLiteral("fixture.info"));
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -55,7 +56,7 @@ protected:
         for (const QString& Entry : AEnvironment)
             Env.insert(Entry.section(u'=', 0, 0), Entry.section(u'=', 1));
         Program.setProcessEnvironment(Env);
-        Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Program.setProcessChannelMode(AChannels);
         Program.start(QStringLiteral(LIFECYCLE_FIXTURE), AArguments);
         EXPECT_TRUE(Program.waitForStarted(5000));
         return WaitForInfo(0);
@@ -166,6 +167,19 @@ TEST_F(Lifecycle, AClosedLifecycleAreaRefusesAndNothingHappens) {
                          " is not released in this installation.\"}");
     EXPECT_FALSE(Program.waitForFinished(800));
     EXPECT_EQ(Call(Info.Port, "GET", "/ping").Status, 200);
+}
+
+TEST_F(Lifecycle, APlainApplicationIsNotHookedButReportsAreRecorded) {
+    const TFixtureInfo Info =
+        Start({QStringLiteral("DORVIK_FIXTURE_PLAIN=1"), QStringLiteral("DORVIK_FIXTURE_LIFECYCLE=full")}, {},
+              QProcess::SeparateChannels);
+    ASSERT_GT(Info.Port, 0);
+    const THttpAnswer Listed = Call(Info.Port, "GET", "/exceptions");
+    EXPECT_NE(Listed.Body.find("\"message\":\"reported at start\""), std::string::npos) << Listed.Body;
+    EXPECT_EQ(Call(Info.Port, "POST", "/terminate?delay=100").Status, 202);
+    ExpectCleanExit();
+    const QString Log = QString::fromUtf8(Program.readAllStandardError());
+    EXPECT_EQ(Log.count(QStringLiteral("Unhandled exceptions are not hooked")), 1) << Log.toStdString();
 }
 
 TEST(LifecycleAnswers, DelayRulesAndFlagsAndTheAgentTakesItsTimerAlong) {
