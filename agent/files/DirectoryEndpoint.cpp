@@ -42,7 +42,12 @@ public:
             Add(QFile::decodeName(Name), Relative, Info);
             if (FRecursive && !Info.Link()) {
                 const QString Shown = AShown + u'/' + QFile::decodeName(Name);
-                const TFd Sub = OpenBeneath(ADirFd, Name, O_RDONLY | O_DIRECTORY, 0, Shown);
+                TFd Sub;
+                try {
+                    Sub = OpenBeneath(ADirFd, Name, O_RDONLY | O_DIRECTORY, 0, Shown);
+                } catch (const ELinkRefused&) {
+                    continue; // became a link meanwhile: listed, not entered
+                }
                 Walk(Sub.Get(), Relative + u'/', Shown);
             }
         }

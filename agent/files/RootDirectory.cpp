@@ -163,10 +163,15 @@ void WalkAsWithoutOpenAt2(bool AWalk) {
 bool KernelHasOpenAt2() {
     if (GOpenAt2.load() == TOpenAt2::Unknown) {
         const int Fd = CallOpenAt2(AT_FDCWD, QByteArrayLiteral("."), O_PATH | O_CLOEXEC, 0);
-        const bool Present = Fd >= 0 || errno != ENOSYS;
-        if (Fd >= 0)
+        if (Fd >= 0) {
             close(Fd);
-        GOpenAt2.store(Present ? TOpenAt2::Present : TOpenAt2::Missing);
+            GOpenAt2.store(TOpenAt2::Present);
+        } else if (errno == ENOSYS || errno == EPERM) {
+            // Missing, or filtered out by a system-call filter.
+            GOpenAt2.store(TOpenAt2::Missing);
+        } else {
+            return false; // cannot tell yet: walk this time, ask again next time
+        }
     }
     return GOpenAt2.load() == TOpenAt2::Present;
 }
@@ -198,7 +203,8 @@ TEntryInfo EntryInfoAt(int ADirFd, const QByteArray& AName) {
     Info.Directory = S_ISDIR(X.stx_mode);
     Info.File = S_ISREG(X.stx_mode);
     Info.SymbolicLink = S_ISLNK(X.stx_mode);
-    Info.MountPoint = Info.Directory && !AName.isEmpty() && IsMountRoot(ADirFd, X);
+    // Files can be mount points too (a bind mount of a single file).
+    Info.MountPoint = !Info.SymbolicLink && !AName.isEmpty() && IsMountRoot(ADirFd, X);
     Info.Size = static_cast<long long>(X.stx_size);
     Info.ModifiedSeconds = X.stx_mtime.tv_sec;
     return Info;

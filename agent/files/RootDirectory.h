@@ -57,7 +57,7 @@ struct TEntryInfo {
     bool Directory = false;    // a directory (a mount point included)
     bool File = false;         // a regular file
     bool SymbolicLink = false; // the entry itself is a symbolic link
-    bool MountPoint = false;   // a directory where another mount begins
+    bool MountPoint = false;   // where another mount begins (a directory or a file)
     long long Size = 0;
     long long ModifiedSeconds = 0; // since the epoch
     mode_t Mode = 0;

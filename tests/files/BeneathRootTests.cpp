@@ -176,3 +176,31 @@ TEST(BindMount, MountPointBelowTheRootIsALink) {
     EXPECT_THROW(Dorvik::ReplaceFileContent(Root, Dir.InRoot(u"mnt/new.txt"_qs), "x"), Dorvik::ELinkRefused);
     EXPECT_EQ(TReleasedDirectory::Tree(Dir.Outside()), QStringList{u"secret.txt"_qs});
 }
+
+TEST(BindMount, FileMountedBelowTheRootIsALink) {
+    TReleasedDirectory Dir;
+    ASSERT_TRUE(Dir.Valid());
+    TReleasedDirectory::Put(Dir.InOutside(u"secret.txt"_qs), "secret");
+    TReleasedDirectory::Put(Dir.InRoot(u"plain.txt"_qs), "plain");
+    const QByteArray Target = QFile::encodeName(Dir.InRoot(u"plain.txt"_qs));
+    if (mount(QFile::encodeName(Dir.InOutside(u"secret.txt"_qs)).constData(), Target.constData(), nullptr,
+              MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot make a bind mount here: " << strerror(errno);
+    struct TUnmount {
+        QByteArray Path;
+        ~TUnmount() { umount2(Path.constData(), MNT_DETACH); }
+    } Unmount{Target};
+
+    TAgentHost Host(Dir);
+    const TDorvikResponse Read = Host.Call("GET", u"/file?path=plain.txt"_qs, QString());
+    EXPECT_EQ(Read.StatusCode, 403);
+    EXPECT_FALSE(Read.Text.contains(u"secret"_qs));
+    EXPECT_EQ(Host.Call("PUT", u"/file?path=plain.txt"_qs, u"x"_qs).StatusCode, 403);
+    const TJson Entries = DataOf(Host.Call("GET", u"/directory"_qs, QString()))["entries"];
+    ASSERT_EQ(Entries.size(), 1u);
+    EXPECT_EQ(Entries[0]["link"], true);
+    EXPECT_FALSE(Entries[0].contains("size"));
+    const Dorvik::TRootDirectory Root(Dir.Root());
+    EXPECT_THROW(Root.Open(Dir.InRoot(u"plain.txt"_qs), O_RDONLY), Dorvik::ELinkRefused);
+    EXPECT_EQ(TReleasedDirectory::Bytes(Dir.InOutside(u"secret.txt"_qs)), QByteArray("secret"));
+}
