@@ -3,6 +3,7 @@
 #include "ComponentTree.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
+#include "Screenshot.h"
 
 #include <QHash>
 
@@ -33,6 +34,8 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/screenshot"),
+         [](const TDorvikCall& C) { return HandleScreenshot(C.Context, C.Method, C.Params); }},
     };
     return Table;
 }
