@@ -4,6 +4,7 @@
 #include "DorvikAgent.h"
 #include "http/HttpServer.h"
 
+#include "FileRoot.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 
@@ -141,11 +142,23 @@ QString TDorvikAgent::ResolvedFileRoot(const QString& AFileRoot) {
         return {};
     QString Path = AFileRoot;
     if (!Path.startsWith(u'/'))
-        Path = QCoreApplication::applicationDirPath() + u'/' + Path;
+        Path = ApplicationDirectory() + u'/' + Path;
     Path = QDir::cleanPath(Path);
     while (Path.size() > 1 && Path.endsWith(u'/'))
         Path.chop(1);
     return Path;
+}
+
+QString TDorvikAgent::ApplicationDirectory() {
+    return Dorvik::ApplicationDirectory();
+}
+
+bool TDorvikAgent::ResolveInRoot(const QString& ARoot, const QString& ARelative, QString& AFull) {
+    return Dorvik::ResolveInRoot(ARoot, ARelative, AFull);
+}
+
+bool TDorvikAgent::PathIsWithin(const QString& AOuter, const QString& AInner) {
+    return Dorvik::PathIsWithin(AOuter, AInner);
 }
 
 TDorvikContext TDorvikAgent::Context() {

@@ -187,6 +187,10 @@ protected:
     static bool MethodAllowed(const QString& AMethod, const QString& APath) {
         return Dorvik::MethodAllowed(AMethod, APath);
     }
+    // The released directory's rules (files/FileRoot.h).
+    static QString ApplicationDirectory();
+    static bool ResolveInRoot(const QString& ARoot, const QString& ARelative, QString& AFull);
+    static bool PathIsWithin(const QString& AOuter, const QString& AInner);
 
     static bool HostAccepted(const QString& AHost, const QString& ABindAddress, const QString& AAllowHost);
     static bool OriginAccepted(const QString& AOrigin, const QString& AAllowOrigin);

@@ -1,0 +1,43 @@
+#pragma once
+// A released directory below the test program's directory, a directory
+// outside it, and helpers to look at both with plain file calls.
+
+#include "Core.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace FileTests {
+
+class TReleasedDirectory {
+public:
+    TReleasedDirectory();
+
+    bool Valid() const { return FRoot.isValid() && FOutside.isValid(); }
+    QString Root() const { return FRoot.path(); }
+    QString Outside() const { return FOutside.path(); }
+    // A context that releases Root() with the given size limit.
+    TDorvikContext Context(int AMaxFileBytes = 1048576) const;
+
+    QString InRoot(const QString& ARelative) const { return Root() + u'/' + ARelative; }
+    QString InOutside(const QString& ARelative) const { return Outside() + u'/' + ARelative; }
+    // Creates the parent directories as needed.
+    static void Put(const QString& APath, const QByteArray& ABytes);
+    static QByteArray Bytes(const QString& APath);
+    static bool Exists(const QString& APath);
+    static bool MakeDirectory(const QString& APath);
+    static bool MakeSymlink(const QString& ATarget, const QString& ALink);
+    // Every entry below ADirectory (recursively, links not followed), as
+    // relative paths, sorted.
+    static QStringList Tree(const QString& ADirectory);
+
+private:
+    QTemporaryDir FRoot;
+    QTemporaryDir FOutside;
+};
+
+// The "error" member of a JSON answer.
+QString ErrorOf(const TDorvikResponse& R);
+
+} // namespace FileTests
