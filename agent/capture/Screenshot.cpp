@@ -1,11 +1,14 @@
 #include "Screenshot.h"
 
 #include "ComponentPaths.h"
+#include "FileRoot.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "Pictures.h"
 #include "ValueRendering.h"
 #include "WindowCapture.h"
+
+#include <QFileInfo>
 
 namespace Dorvik {
 
@@ -80,7 +83,44 @@ bool TakePicture(const TShotRequest& ARequest, TShot& AShot, TDorvikResponse& AR
     return true;
 }
 
-TDorvikResponse Deliver(const TShotRequest& ARequest) {
+// The directory part of a client's path, as the client would know it.
+QString DirectoryPart(const QString& APath) {
+    QString Path = APath;
+    Path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return Path.left(qMax(0, Path.lastIndexOf(QLatin1Char('/'))));
+}
+
+// The file checks: access, the path below FileRoot, a directory that exists
+// to hold the file. Nothing is created here.
+bool CheckTargetFile(const TDorvikContext& C, const QString& APath, QString& AFull,
+                     TDorvikResponse& ARefusal) {
+    switch (C.EffectiveAccess(arFiles)) {
+    case acDenied:
+        ARefusal = ErrorResponse(QStringLiteral("Writing a screenshot to a file needs FileAccess."), 403);
+        return false;
+    case acReadOnly:
+        ARefusal = ErrorResponse(
+            QStringLiteral("Information only: writing a screenshot to a file changes something."), 405);
+        return false;
+    case acFull:
+        break;
+    }
+    if (!ResolveFilePath(C, APath, AFull, ARefusal))
+        return false;
+    const QFileInfo Target(AFull);
+    if (Target.isDir()) {
+        ARefusal =
+            ConflictResponse(QStringLiteral("Path"), APath, QStringLiteral("is a directory, not a file"));
+        return false;
+    }
+    if (!QFileInfo(Target.path()).isDir()) {
+        ARefusal = NotFoundResponse(QStringLiteral("target directory"), DirectoryPart(APath));
+        return false;
+    }
+    return true;
+}
+
+TDorvikResponse Deliver(const TDorvikContext& C, const TShotRequest& ARequest) {
     TShot Shot;
     TDorvikResponse Refusal;
     if (!TakePicture(ARequest, Shot, Refusal))
@@ -92,6 +132,19 @@ TDorvikResponse Deliver(const TShotRequest& ARequest) {
     Data["clipped"] = Shot.Clipped;
     if (Shot.Clipped)
         Data["from"] = Utf8(Shot.From);
+    if (!ARequest.FullName.isEmpty()) {
+        const long long Size = Bytes.size();
+        if (ARequest.MaxBytes > 0 && Size > ARequest.MaxBytes)
+            return ErrorResponse(
+                Format(QStringLiteral("The picture is %d bytes, the limit is %d."), Size, ARequest.MaxBytes),
+                413);
+        QString Error;
+        if (!WriteFileBelowRoot(C, ARequest.FullName, Bytes, Error))
+            return ErrorResponse(Error, 500);
+        Data["file"] = Utf8(ARequest.FullName);
+        Data["bytes"] = Size;
+        return OkResponse(Data);
+    }
     if (ARequest.AsRaw)
         return TDorvikResponse::Png(Bytes);
     Data["pngBase64"] = Utf8(BytesToBase64(Bytes));
@@ -116,8 +169,13 @@ TDorvikResponse HandleScreenshot(const TDorvikContext& C, const QString& AMethod
             QStringLiteral("Say what to picture: name for a form or element, or active=1 for the "
                            "form in front."),
             400);
+    if (!Path.isEmpty()) {
+        TDorvikResponse Refusal;
+        if (!CheckTargetFile(C, Path, Request.FullName, Refusal))
+            return Refusal;
+    }
     Request.MaxBytes = C.MaxFileBytes;
-    return RunSyncResponse([&Request] { return Deliver(Request); });
+    return RunSyncResponse([&C, &Request] { return Deliver(C, Request); });
 }
 
 } // namespace Dorvik

@@ -5,13 +5,17 @@
 #include "ComponentPaths.h"
 #include "DorvikAgent.h"
 #include "McpTestSupport.h"
+#include "Pictures.h"
 #include "PngCheck.h"
 #include "Screenshot.h"
 #include "TestSupport.h"
 #include "WindowCapture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace Dorvik;
 
@@ -181,6 +185,99 @@ TEST_F(ScreenshotTest, ActiveForm) {
     const TShotAnswer None = Shot("GET", {{"active", "true"}});
     EXPECT_EQ(None.Response.StatusCode, 404);
     EXPECT_EQ(None.Error(), "No form is active.");
+}
+
+// POST with path=: the picture goes to a file below FileRoot, after every
+// check, or nowhere.
+class ScreenshotFileTest : public ScreenshotTest {
+protected:
+    // FileRoot has to lie in the program's directory.
+    QTemporaryDir Root{QCoreApplication::applicationDirPath() + QStringLiteral("/shots-XXXXXX")};
+
+    void SetUp() override {
+        ScreenshotTest::SetUp();
+        ASSERT_TRUE(Root.isValid());
+        Context.FileRoot = Root.path();
+        ASSERT_TRUE(QDir(Root.path()).mkdir(QStringLiteral("shots")));
+    }
+
+    QStringList Entries(const QString& ASub = QString()) const {
+        return QDir(Root.filePath(ASub)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
+
+TEST_F(ScreenshotFileTest, WritesThePictureAndReports) {
+    for (const char* Raw : {"0", "1"}) {
+        const TShotAnswer A = Shot("POST", {{"name", "lblTitle"}, {"path", "shots/title.png"}, {"raw", Raw}});
+        ASSERT_EQ(A.Response.StatusCode, 200) << A.Response.Text.toStdString();
+        EXPECT_TRUE(A.Response.ContentType.startsWith(QStringLiteral("application/json"))) << "raw=" << Raw;
+        const TJson& D = A.Data();
+        std::vector<std::string> Members;
+        for (auto It = D.begin(); It != D.end(); ++It)
+            Members.push_back(It.key());
+        EXPECT_EQ(Members, (std::vector<std::string>{"width", "height", "clipped", "from", "file", "bytes"}));
+        EXPECT_EQ(QString::fromStdString(D["file"]), Root.filePath(QStringLiteral("shots/title.png")));
+        QFile File(Root.filePath(QStringLiteral("shots/title.png")));
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+        const QByteArray Written = File.readAll();
+        EXPECT_EQ(D["bytes"], Written.size());
+        EXPECT_TRUE(PngCheck::DecodesTo(Written, CaptureWindow(Panel).copy(Title->geometry())));
+    }
+    EXPECT_EQ(Entries(QStringLiteral("shots")), QStringList{QStringLiteral("title.png")})
+        << "no temporary file left";
+    // A backslash counts as the separator.
+    EXPECT_EQ(Shot("POST", {{"name", "frmShot"}, {"path", "shots\\form.png"}}).Response.StatusCode, 200);
+    EXPECT_TRUE(QFile::exists(Root.filePath(QStringLiteral("shots/form.png"))));
+}
+
+TEST_F(ScreenshotFileTest, RefusalsWriteNothing) {
+    const struct {
+        const char* Name;
+        TDorvikAccess Access;
+        int MaxBytes;
+        const char* Path;
+        int Status;
+        const char* Error;
+    } Cases[] = {
+        {"file access denied", acDenied, 0, "shots/a.png", 403,
+         "Writing a screenshot to a file needs FileAccess."},
+        {"file access read-only", acReadOnly, 0, "shots/a.png", 405,
+         "Information only: writing a screenshot to a file changes something."},
+        {"missing directory", acFull, 0, "shots/new/a.png", 404, "No such target directory: shots/new"},
+        {"missing directory, backslashes", acFull, 0, "shots\\new\\a.png", 404,
+         "No such target directory: shots/new"},
+        {"a directory", acFull, 0, "shots", 409, "Path shots is a directory, not a file"},
+        {"outside the root", acFull, 0, "../a.png", 403, nullptr},
+    };
+    for (const auto& C : Cases) {
+        Context.Access[arFiles] = C.Access;
+        Context.MaxFileBytes = C.MaxBytes;
+        const TShotAnswer A = Shot("POST", {{"name", "frmShot"}, {"path", C.Path}});
+        EXPECT_EQ(A.Response.StatusCode, C.Status) << C.Name;
+        if (C.Error) {
+            EXPECT_EQ(A.Error(), C.Error) << C.Name;
+        }
+    }
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("shots")});
+    EXPECT_TRUE(Entries(QStringLiteral("shots")).isEmpty());
+    EXPECT_FALSE(QFile::exists(Root.filePath(QStringLiteral("../a.png"))));
+}
+
+TEST_F(ScreenshotFileTest, SizeLimitHoldsForFilesOnly) {
+    const QByteArray Png = GraphicToPngBytes(CaptureWindow(Form.get()));
+    Context.MaxFileBytes = 1000;
+    ASSERT_GT(Png.size(), 1000);
+    const TShotAnswer A = Shot("POST", {{"name", "frmShot"}, {"path", "shots/big.png"}});
+    EXPECT_EQ(A.Response.StatusCode, 413);
+    EXPECT_EQ(
+        A.Error(),
+        Format(QStringLiteral("The picture is %d bytes, the limit is 1000."), Png.size()).toStdString());
+    EXPECT_TRUE(Entries(QStringLiteral("shots")).isEmpty());
+    // The answer itself is not limited.
+    EXPECT_EQ(Shot("GET", {{"name", "frmShot"}}).Response.StatusCode, 200);
+    // Exactly at the limit is allowed.
+    Context.MaxFileBytes = Png.size();
+    EXPECT_EQ(Shot("POST", {{"name", "frmShot"}, {"path", "shots/big.png"}}).Response.StatusCode, 200);
 }
 
 // Through the agent: routing, the MCP tool with its text and image blocks,

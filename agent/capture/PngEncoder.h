@@ -1,0 +1,24 @@
+#pragma once
+// A PNG writer for pictures of windows, built for speed: rows filtered with
+// one cheap filter and compressed by libdeflate in one call. Opaque pictures
+// become 8-bit RGB, pictures with an alpha channel 8-bit RGBA (not
+// premultiplied). Any thread.
+
+#include <QByteArray>
+#include <QImage>
+
+namespace Dorvik {
+
+// The row filters of PNG that the writer offers.
+enum class TPngFilter { None = 0, Sub = 1, Up = 2 };
+
+struct TPngOptions {
+    int Level = 1; // libdeflate's compression level, 1 (fastest) to 12
+    TPngFilter Filter = TPngFilter::Up;
+};
+
+// The PNG file of AImage; empty for a null image. Throws std::bad_alloc
+// when there is no memory for it.
+QByteArray EncodePng(const QImage& AImage, const TPngOptions& AOptions = {});
+
+} // namespace Dorvik
