@@ -2,7 +2,9 @@
 // the PNG encoders side by side (Qt's writer, libspng with a low compression
 // level and a cheap filter, the writer on libdeflate that GraphicToPngBytes
 // uses), and the whole GET /screenshot over HTTP on a kept-alive connection.
-// Each encoder reports its file size as the counter "bytes".
+// Each encoder reports its file size as the counter "bytes". Run a Release
+// build: bench_screenshot --benchmark_min_time=1; on a busy machine the CPU
+// column is the fairer one.
 
 #include "DemoData.h"
 #include "DemoMain.h"
@@ -139,9 +141,10 @@ BENCHMARK(BM_Deflate)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Args({1, 2})
+    ->Args({2, 0})
     ->Args({2, 2})
-    ->Args({4, 2})
-    ->Args({6, 2})
+    ->Args({4, 0})
+    ->Args({6, 0})
     ->ArgNames({"level", "filter"})
     ->Unit(benchmark::kMillisecond);
 

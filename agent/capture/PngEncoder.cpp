@@ -119,7 +119,8 @@ QByteArray EncodePng(const QImage& AImage, const TPngOptions& AOptions) {
     Header[10] = Header[11] = Header[12] = 0; // deflate, adaptive filtering, no interlace
     AppendChunk(Png, "IHDR", Header, sizeof Header);
     AppendChunk(Png, "IDAT", Compressed.data(), CompressedSize);
-    AppendChunk(Png, "IEND", nullptr, 0);
+    // Not null: libdeflate_crc32 reads a null buffer as "start a new CRC".
+    AppendChunk(Png, "IEND", Header, 0);
     return Png;
 }
 
