@@ -9,6 +9,7 @@ packages=(
   libboost1.81-dev libssl-dev
   nlohmann-json3-dev
   libxtst-dev
+  libdeflate-dev libspng-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox
