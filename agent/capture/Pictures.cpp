@@ -1,21 +1,18 @@
 #include "Pictures.h"
 
+#include "PngEncoder.h"
 #include "PropertyAdaptors.h"
 
 #include <QBitmap>
 #include <QBuffer>
 #include <QIcon>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
 
 namespace Dorvik {
 
 namespace {
-
-// Fast deflate: Qt's PNG writer maps quality 80 to zlib level 1.
-constexpr int PngQuality = 80;
 
 QIcon IconOf(const QVariant& AValue) {
     return AValue.value<QIcon>();
@@ -88,15 +85,9 @@ QByteArray PictureToPngBytes(const QVariant& AGraphic) {
 }
 
 QByteArray GraphicToPngBytes(const QImage& AImage) {
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    QImageWriter Writer(&Buffer, "png");
-    Writer.setQuality(PngQuality);
-    if (!Writer.write(AImage))
-        throw EDorvikPropertyError("The PNG encoder refused the picture: " +
-                                   Writer.errorString().toStdString());
-    return Bytes;
+    if (AImage.isNull())
+        throw EDorvikPropertyError("The PNG encoder refused the picture: it is empty.");
+    return EncodePng(AImage);
 }
 
 QVariant LoadPictureFromBytes(QMetaType AType, const QByteArray& ABytes) {

@@ -19,7 +19,7 @@ QSize PictureSize(const QVariant& AGraphic);
 // PNG bytes of a picture: images as they are (alpha included), icons drawn
 // onto white first.
 QByteArray PictureToPngBytes(const QVariant& AGraphic);
-// The PNG encoder.
+// The PNG encoder (PngEncoder.h): opaque pictures as RGB, others as RGBA.
 QByteArray GraphicToPngBytes(const QImage& AImage);
 // Decodes an image file (PNG, JPEG, BMP, GIF, ICO, ...) into a value of
 // AType; throws EDorvikPropertyError with the decoder's reason.

@@ -12,6 +12,7 @@
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 #include "TimeEndpoint.h"
+#include "Screenshot.h"
 
 #include <QHash>
 
@@ -71,6 +72,8 @@ const QHash<QString, TDorvikHandler>& Handlers() {
              return C.Method == QStringLiteral("POST") ? HandleDatasetOp(C.Context, C.Params, C.Body)
                                                        : HandleDataset(C.Context, C.Params);
          }},
+        {QStringLiteral("/screenshot"),
+         [](const TDorvikCall& C) { return HandleScreenshot(C.Context, C.Method, C.Params); }},
     };
     return Table;
 }

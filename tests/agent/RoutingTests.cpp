@@ -1,4 +1,5 @@
 #include "DorvikAgent.h"
+#include "RouteTable.h"
 #include "ObjectModel.h"
 
 #include <QJsonDocument>
@@ -117,11 +118,11 @@ TEST_F(Routing, OptionsFollowsTheAccessLevel) {
     EXPECT_EQ(Call("OPTIONS", "/dialogs").AllowedMethods, QStringLiteral("GET,POST,DELETE,OPTIONS"));
 }
 
-TEST_F(Routing, RowsWithoutAHandlerYetSayTheyAreNotDispatched) {
-    const TDorvikResponse R = Call("GET", "/dialogs");
-    EXPECT_EQ(R.StatusCode, 500);
-    EXPECT_EQ(ErrorOf(R), QStringLiteral("Endpoint /dialogs is described but not dispatched - this is a bug "
-                                         "in the component."));
+TEST_F(Routing, EveryRowOfTheEndpointTableHasAHandler) {
+    // A row without one would answer 500 "... is described but not dispatched".
+    for (const TDorvikEndpointDoc& Row : Dorvik::Endpoints())
+        EXPECT_NE(Dorvik::HandlerFor(Row.Path), nullptr) << qPrintable(Row.Path);
+    EXPECT_EQ(Dorvik::HandlerFor(QStringLiteral("/no-such-row")), nullptr);
 }
 
 TEST_F(Routing, CustomCalls) {
