@@ -52,13 +52,14 @@ protected:
 } // namespace
 
 TEST_F(Hold, EndpointsAnswerDuringTheHoldUntilResume) {
-    THttpAnswer Ping, Components, Resume;
+    THttpAnswer Ping, Components, Screenshot, Resume;
     bool Held = false;
     TErrorBoxWatcher Watcher(Agent);
     std::thread Client([&] {
         Held = WaitForHold();
         Ping = Call(Port, "GET", "/ping");
         Components = Call(Port, "GET", "/components?max=3");
+        Screenshot = Call(Port, "GET", "/screenshot?name=frmExceptions&raw=1");
         Resume = Call(Port, "POST", "/resume");
     });
     ClickButton(Form->FailButton); // stays here until /resume
@@ -69,6 +70,9 @@ TEST_F(Hold, EndpointsAnswerDuringTheHoldUntilResume) {
     EXPECT_NE(Ping.Body.find("\"mainForm\":\"frmExceptions\""), std::string::npos) << Ping.Body;
     EXPECT_EQ(Components.Status, 200);
     EXPECT_NE(Components.Body.find("btnFail"), std::string::npos) << Components.Body;
+    EXPECT_EQ(Screenshot.Status, 200) << Screenshot.Body;
+    EXPECT_EQ(Screenshot.Header("content-type"), "image/png");
+    EXPECT_EQ(Screenshot.Body.rfind("\x89PNG\r\n\x1a\n", 0), 0u) << "a picture while the window stands still";
     EXPECT_EQ(Resume.Status, 200);
     EXPECT_EQ(Resume.Body.rfind("{\"ok\":true,\"data\":{\"released\":true,\"exceptionClass\":\"EStockError\","
                                 "\"heldMs\":",
