@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -36,6 +37,8 @@ const TFixture& Fixture() {
         F->Kinds->setObjectName(QStringLiteral("Kinds"));
         F->Kinds->Link = Label;
         F->Form->setProperty("Helper", QVariant::fromValue<QObject*>(F->Agent));
+        // The font database loads on first use and takes seconds: not in the first input's time.
+        (void)QFontDatabase::families();
         return F;
     }();
     return *Built;

@@ -81,7 +81,8 @@ struct TFixture {
     TKindsFixture* Kinds = nullptr;
 };
 
-// Built once, with the application object.
+// Built once, with the application object; the targets that use it build it
+// in LLVMFuzzerInitialize, outside the time limit of an input.
 const TFixture& Fixture();
 
 // The agent's settings as the application reads them.

@@ -29,6 +29,11 @@ void CheckAnswer(int AStatus, const QString& AText, const QString& AInput) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::Fixture();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     const Fuzz::TFixture& F = Fuzz::Fixture();
     static const auto Settings = Fuzz::AgentSettings();

@@ -31,6 +31,11 @@ void CheckStep(const QString& AStep) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::Fixture();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     Fuzz::Fixture();
     const QList<QByteArray> F = Fuzz::Fields(AData, ASize, 3);

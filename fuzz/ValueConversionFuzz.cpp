@@ -36,6 +36,11 @@ QString Shown(const TDorvikInstance& ATarget, const TDorvikProperty& AProperty) 
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::Fixture();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     if (ASize == 0)
         return 0;

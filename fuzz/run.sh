@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A longer fuzz run by hand: fuzz/run.sh NAME [SECONDS] (default 1800).
 # Builds the fuzz tree when needed; new inputs go to build/fuzz/fuzz/found/NAME,
-# a failing input to the current directory (crash-..., as libFuzzer names it).
+# a failing input next to them (NAME-crash-..., NAME-timeout-...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1
@@ -14,5 +14,6 @@ cmake --build build/fuzz --target "$name"
 mkdir -p "build/fuzz/fuzz/found/$name"
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-exec "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+exec "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="build/fuzz/fuzz/found/$name-" \
   "build/fuzz/fuzz/found/$name" "fuzz/corpus/$name"
