@@ -15,6 +15,7 @@ packages=(
   xvfb xauth openbox
   curl wrk nginx-light
   clang
+  libclang-rt-dev
 )
 
 missing=()
