@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once optimised with warnings as errors, once
-# with the address and undefined-behaviour sanitizers; then the fuzz targets
-# for a bounded time each (clang, libFuzzer) and the tests that cross threads
-# under the thread sanitizer.
+# Builds and runs every test: the fuzz targets for a bounded time each
+# (clang, libFuzzer) and the tests that cross threads under the thread
+# sanitizer first; then the whole suite once optimised with warnings as
+# errors and once with the address and undefined-behaviour sanitizers, so
+# that CTest's summary of the whole suite closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,10 +18,24 @@ build_targets() {
 }
 export QT_QPA_PLATFORM=offscreen
 
+status=0
+echo "== fuzz targets (libFuzzer, about 20 s each)"
+CC=clang CXX=clang++ build_targets build/fuzz fuzzers -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DDORVIK_FUZZ=ON -DDORVIK_TESTS=OFF -DDORVIK_BENCH=OFF
+(cd build/fuzz && ctest --output-on-failure -j "$jobs") || status=1
+
+echo "== thread sanitizer (the tests that cross threads)"
+build_targets build/tsan "core_tests agent_tests mcp_tests http_server_tests" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DDORVIK_TSAN=ON -DDORVIK_BENCH=OFF
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+for t in core_tests agent_tests mcp_tests http/http_server_tests; do
+  "build/tsan/tests/$t" --gtest_brief=1 || status=1
+done
+unset TSAN_OPTIONS
+
 echo "== build (warnings are errors)"
 bash scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Release -DDORVIK_WERROR=ON
 echo "== benchmarks build; tests run"
-status=0
 (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 
 echo "== sanitizer build"
@@ -31,19 +46,5 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
-
-echo "== fuzz targets (libFuzzer, about 20 s each)"
-CC=clang CXX=clang++ build_targets build/fuzz fuzzers -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DDORVIK_FUZZ=ON -DDORVIK_WERROR=ON -DDORVIK_TESTS=OFF -DDORVIK_BENCH=OFF
-(cd build/fuzz && ctest --output-on-failure -j "$jobs") || status=1
-
-echo "== thread sanitizer (the tests that cross threads)"
-build_targets build/tsan "core_tests agent_tests mcp_tests http_server_tests" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DDORVIK_TSAN=ON -DDORVIK_WERROR=ON -DDORVIK_BENCH=OFF
-unset ASAN_OPTIONS LSAN_OPTIONS
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-for t in core_tests agent_tests mcp_tests http/http_server_tests; do
-  "build/tsan/tests/$t" --gtest_brief=1 || status=1
-done
 
 exit $status
