@@ -4,6 +4,7 @@
 #include "DorvikAgent.h"
 #include "http/HttpServer.h"
 
+#include "DialogWatcher.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 TDorvikAgent::TDorvikAgent(QObject* AOwner) : QObject(AOwner), FLifeRef(std::make_shared<TDorvikLifeline>()) {
+    FDialogs = std::make_unique<TDorvikDialogWatcher>(this, [this](const QString& ALine) { Log(ALine); });
     // The window the agent sits on is the first form a client sees.
     if (auto* Widget = qobject_cast<QWidget*>(AOwner))
         Dorvik::NoteForm(Widget->window());
@@ -88,6 +90,19 @@ void TDorvikAgent::SetFileRoot(const QString& AValue) {
     QString Root = AValue.trimmed();
     Root.replace(u'\\', u'/');
     Write(&TSettings::FileRoot, Root);
+}
+
+QString TDorvikAgent::DialogFormFilter() const {
+    return FDialogs->DialogFilter();
+}
+
+void TDorvikAgent::SetDialogFormFilter(const QString& AValue) {
+    FDialogs->SetDialogFilter(AValue);
+}
+
+bool TDorvikAgent::DialogFilterMatches(const QString& AFilter, const QString& AFormClass,
+                                       const QString& AFormName) {
+    return TDorvikDialogWatcher::DialogFilterMatches(AFilter, AFormClass, AFormName);
 }
 
 void TDorvikAgent::SetOnCustomRequest(TDorvikCustomRequestEvent AHandler) {

@@ -1,8 +1,12 @@
 #include "RouteTable.h"
 
 #include "ComponentTree.h"
+#include "DialogWatcher.h"
+#include "KeyEndpoint.h"
+#include "MouseEndpoint.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
+#include "WindowEndpoint.h"
 
 #include <QHash>
 
@@ -33,6 +37,17 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/window"),
+         [](const TDorvikCall& C) { return HandleWindow(&C.Agent, C.Method, C.Params); }},
+        {QStringLiteral("/key"), [](const TDorvikCall& C) { return HandleKey(C.Params); }},
+        {QStringLiteral("/mouse"),
+         [](const TDorvikCall& C) {
+             return C.Method == QStringLiteral("GET") ? HandleMouseGet() : HandleMousePost(C.Params);
+         }},
+        {QStringLiteral("/dialogs"),
+         [](const TDorvikCall& C) {
+             return C.Agent.DialogWatcher().HandleDialogs(C.Context, C.Method, C.Params);
+         }},
     };
     return Table;
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+class TDorvikDialogWatcher;
+
 using TDorvikServerEvent = std::function<void(QObject* Sender, THttpServer* AServer)>;
 
 class TDorvikAgent : public QObject {
@@ -67,7 +69,6 @@ private:
                                                               acDenied, acFull, acDenied, acFull};
         bool LogRequests = true;
         TDorvikProtocols Protocols = TDorvikProtocols(prRest) | prMcp;
-        QString DialogFormFilter;
         QString FileRoot;
         int MaxFileBytes = 1048576;
         bool LogExceptions = false;
@@ -128,8 +129,8 @@ public:
     void SetLogRequests(bool AValue) { Write(&TSettings::LogRequests, AValue); }
     TDorvikProtocols Protocols() const { return Read(&TSettings::Protocols); }
     void SetProtocols(TDorvikProtocols AValue) { Write(&TSettings::Protocols, AValue); }
-    QString DialogFormFilter() const { return Read(&TSettings::DialogFormFilter); }
-    void SetDialogFormFilter(const QString& AValue) { Write(&TSettings::DialogFormFilter, AValue); }
+    QString DialogFormFilter() const; // kept by the dialog watcher
+    void SetDialogFormFilter(const QString& AValue);
     QString FileRoot() const { return Read(&TSettings::FileRoot); }
     void SetFileRoot(const QString& AValue);
     int MaxFileBytes() const { return Read(&TSettings::MaxFileBytes); }
@@ -187,6 +188,8 @@ protected:
     static bool MethodAllowed(const QString& AMethod, const QString& APath) {
         return Dorvik::MethodAllowed(AMethod, APath);
     }
+    static bool DialogFilterMatches(const QString& AFilter, const QString& AFormClass,
+                                    const QString& AFormName);
 
     static bool HostAccepted(const QString& AHost, const QString& ABindAddress, const QString& AAllowHost);
     static bool OriginAccepted(const QString& AOrigin, const QString& AAllowOrigin);
@@ -234,6 +237,7 @@ public:
     void StopServer(bool ADeferrable);
     bool StopPending() const { return FStopPending; }
     bool Stopping() const { return FStopping; }
+    TDorvikDialogWatcher& DialogWatcher() { return *FDialogs; }
 
 private:
     // Lifecycle of the server.
@@ -288,4 +292,5 @@ private:
     std::mutex FLogLock;
     std::deque<QString> FPendingLog;
     std::atomic<long long> FRequestCount{0};
+    std::unique_ptr<TDorvikDialogWatcher> FDialogs;
 };
