@@ -81,7 +81,10 @@ struct TAnswer {
     int Status = 0;
     TJson Json;
     QString Text;
-    const TJson& Data() const { return Json["data"]; }
+    const TJson& Data() const {
+        static const TJson None;
+        return Json.contains("data") ? Json["data"] : None;
+    }
     std::string Error() const { return Json.value("error", std::string()); }
 };
 

@@ -52,8 +52,7 @@ TEST_F(WindowEndpoint, StatesChangeAndReadBackByName) {
             Post(QStringLiteral("/window?name=frmInput&state=") + QString::fromLatin1(Case.Given));
         ASSERT_EQ(A.Status, 200) << Case.Given << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["state"], Case.Read);
-        EXPECT_EQ(App->Main->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Case.Expected)
-            << Case.Given;
+        EXPECT_EQ(Dorvik::WindowStateName(App->Main->windowState()), QString::fromLatin1(Case.Read));
         EXPECT_TRUE(App->Main->isVisible());
         EXPECT_EQ(Get(QStringLiteral("/window")).Data()["state"], Case.Read);
     }
@@ -117,10 +116,11 @@ TEST_F(WindowEndpoint, Refusals) {
     EXPECT_FALSE(App->Main->isMinimized());
 }
 
-TEST_F(WindowEndpoint, AFormIsFoundByClassAndPathToo) {
+TEST_F(WindowEndpoint, AFormIsFoundByClassAndByNameInAnyCase) {
     App->dlgEdit->show();
-    EXPECT_EQ(Get(QStringLiteral("/window?name=TEditDialog")).Data()["form"], "dlgEdit");
-    EXPECT_EQ(Get(QStringLiteral("/window?name=frmInput.dlgEdit")).Data()["caption"], "Edit");
+    const TAnswer ByClass = Get(QStringLiteral("/window?name=TEditDialog"));
+    EXPECT_EQ(ByClass.Data().value("form", ""), "dlgEdit") << qPrintable(ByClass.Text);
+    EXPECT_EQ(Get(QStringLiteral("/window?name=DLGEDIT")).Data().value("caption", ""), "Edit");
 }
 
 } // namespace
