@@ -1,8 +1,11 @@
 #include "RouteTable.h"
 
+#include "ActionEndpoint.h"
+#include "ClickEndpoint.h"
 #include "ComponentTree.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
+#include "WaitEndpoint.h"
 
 #include <QHash>
 
@@ -33,6 +36,9 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/action"), [](const TDorvikCall& C) { return HandleAction(C.Params); }},
+        {QStringLiteral("/click"), [](const TDorvikCall& C) { return HandleClick(C.Params); }},
+        {QStringLiteral("/wait"), [](const TDorvikCall& C) { return HandleWait(C.Context, C.Params); }},
     };
     return Table;
 }
