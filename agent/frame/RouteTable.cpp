@@ -1,11 +1,14 @@
 #include "RouteTable.h"
 
+#include "ActionEndpoint.h"
+#include "ClickEndpoint.h"
 #include "ComponentTree.h"
 #include "DialogWatcher.h"
 #include "KeyEndpoint.h"
 #include "MouseEndpoint.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
+#include "WaitEndpoint.h"
 #include "WindowEndpoint.h"
 
 #include <QHash>
@@ -37,6 +40,9 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/component"),
          [](const TDorvikCall& C) { return HandleComponent(C.Context, C.Params); }},
         {QStringLiteral("/property"), Property},
+        {QStringLiteral("/action"), [](const TDorvikCall& C) { return HandleAction(C.Params); }},
+        {QStringLiteral("/click"), [](const TDorvikCall& C) { return HandleClick(C.Params); }},
+        {QStringLiteral("/wait"), [](const TDorvikCall& C) { return HandleWait(C.Context, C.Params); }},
         {QStringLiteral("/window"),
          [](const TDorvikCall& C) { return HandleWindow(&C.Agent, C.Method, C.Params); }},
         {QStringLiteral("/key"), [](const TDorvikCall& C) { return HandleKey(C.Params); }},
