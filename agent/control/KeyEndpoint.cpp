@@ -1,6 +1,7 @@
 #include "KeyEndpoint.h"
 
 #include "ComponentPaths.h"
+#include "ControlState.h"
 #include "KeyNames.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
@@ -132,8 +133,10 @@ TDorvikResponse Deliver(const TKeyRequest& R) {
     if (!IsWindowedControl(Control))
         return ConflictResponse(Kind, R.ControlName,
                                 QStringLiteral("has no window of its own and cannot be typed into"));
-    if (!Control->isEnabled())
+    if (!OwnEnabled(Control))
         return ConflictResponse(Kind, R.ControlName, QStringLiteral("is disabled"));
+    if (const QString Reason = BlockingReason(Control); !Reason.isEmpty())
+        return ConflictResponse(Kind, R.ControlName, Reason);
 
     // Taken before the focus moves.
     QPointer<QWidget> Target(IsForm(Control) && Control->focusWidget() ? Control->focusWidget() : Control);

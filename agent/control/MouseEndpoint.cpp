@@ -1,6 +1,7 @@
 #include "MouseEndpoint.h"
 
 #include "ComponentPaths.h"
+#include "ControlState.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "PointerInput.h"
@@ -54,8 +55,10 @@ TDorvikResponse MoveAndClick(const TMouseRequest& R) {
         const QString Kind = QStringLiteral("Control");
         if (!IsControlShowing(Control))
             return ConflictResponse(Kind, R.ControlName, QStringLiteral("is not on the screen"));
-        if (!Control->isEnabled())
+        if (!OwnEnabled(Control))
             return ConflictResponse(Kind, R.ControlName, QStringLiteral("is disabled"));
+        if (const QString Reason = BlockingReason(Control); !Reason.isEmpty())
+            return ConflictResponse(Kind, R.ControlName, Reason);
         Target = CentreOnScreen(Control);
     } else if (R.HasPoint)
         Target = QPoint(R.X, R.Y);

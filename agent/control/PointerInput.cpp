@@ -1,5 +1,6 @@
 #include "PointerInput.h"
 
+#include "ControlState.h"
 #include "MainThread.h"
 
 #include <QApplication>
@@ -49,18 +50,6 @@ unsigned XButtonOf(Qt::MouseButton AButton) {
 }
 #endif
 
-// Input to a window behind a modal dialog goes nowhere, as with real input.
-bool BlockedByModal(const QWidget* AWidget) {
-    const QWidget* Modal = QApplication::activeModalWidget();
-    if (!Modal)
-        return false;
-    for (const QWidget* W = AWidget->window(); W;
-         W = W->parentWidget() ? W->parentWidget()->window() : nullptr)
-        if (W == Modal)
-            return false;
-    return true;
-}
-
 void SendButton(QWidget* ATarget, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButton AButton) {
     const QPointF Local = ATarget->mapFromGlobal(QPointF(AGlobal));
     const QPointF InWindow = ATarget->window()->mapFromGlobal(QPointF(AGlobal));
@@ -72,7 +61,8 @@ void SendButton(QWidget* ATarget, QEvent::Type AType, const QPoint& AGlobal, Qt:
 
 void SynthesizedClick(const QPoint& AGlobal, Qt::MouseButton AButton) {
     QPointer<QWidget> Target(QApplication::widgetAt(AGlobal));
-    if (!Target || BlockedByModal(Target))
+    // Input to a window behind a modal dialog goes nowhere, as with real input.
+    if (!Target || BlockedByModal(Target->window()))
         return;
     SendButton(Target, QEvent::MouseButtonPress, AGlobal, AButton);
     if (Target)

@@ -61,6 +61,10 @@ TInputApp::TInputApp() {
     edtOff->setEnabled(false);
     edtHidden = Named(new QLineEdit(Main), "edtHidden");
     edtHidden->hide();
+    pnlOff = Named(new QWidget(Main), "pnlOff");
+    edtInside = Named(new QLineEdit(pnlOff), "edtInside");
+    (new QVBoxLayout(pnlOff))->addWidget(edtInside);
+    pnlOff->setEnabled(false);
     for (QWidget* W : std::initializer_list<QWidget*>{lblTitle, edtName, edtCity, memNotes, recKeys, btnOk,
                                                       btnAsk, edtOff, edtHidden})
         Layout->addWidget(W);

@@ -1,8 +1,8 @@
 #pragma once
 // A small application for the window, key, mouse and dialog tests: a form
 // with two edits, an editor that takes tabs, a key recorder, a label,
-// buttons (one asks a question in a message box), a disabled edit, a
-// hidden edit, a dialog with a button box and a form never shown. The
+// buttons (one asks a question in a message box), a disabled edit, an
+// edit in a disabled panel, a hidden edit, a dialog with a button box and a form never shown. The
 // agent sits on the form; calls go through its in-process entry.
 
 #include "DorvikAgent.h"
@@ -68,6 +68,8 @@ struct TInputApp {
     QPushButton* btnAsk; // asks a question in a message box
     QLineEdit* edtOff;   // disabled
     QLineEdit* edtHidden;
+    QWidget* pnlOff; // disabled, holds edtInside
+    QLineEdit* edtInside;
     TEditDialog* dlgEdit;
     QWidget* Later; // a form never shown
     TDorvikAgent* Agent;

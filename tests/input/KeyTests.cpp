@@ -167,6 +167,7 @@ TEST_F(KeyEndpoint, RefusalsInTheirOrder) {
         {"name=nosuch&text=a", 404, "No such control: nosuch"},
         {"name=lblTitle&text=a", 409, "Control lblTitle has no window of its own and cannot be typed into"},
         {"name=edtOff&text=a", 409, "Control edtOff is disabled"},
+        {"name=edtInside&text=a", 409, "Control edtInside sits in frmInput.pnlOff, which is disabled"},
         {"name=edtHidden&key=Tab", 409,
          "Control edtHidden cannot take the focus, so Tab, Return or Escape from it would mean nothing - "
          "name the form instead"},
@@ -180,6 +181,18 @@ TEST_F(KeyEndpoint, RefusalsInTheirOrder) {
         EXPECT_EQ(A.Error(), Case.Error) << Case.Query;
     }
     EXPECT_EQ(App->edtName->text(), QString());
+}
+
+TEST_F(KeyEndpoint, NothingIsTypedBehindAModalDialog) {
+    App->dlgEdit->setWindowModality(Qt::ApplicationModal);
+    App->dlgEdit->show();
+    const TAnswer A = Post(QStringLiteral("/key?name=edtName&text=a"));
+    EXPECT_EQ(A.Status, 409);
+    EXPECT_TRUE(A.Error().starts_with("Control edtName is behind a modal dialog")) << A.Error();
+    EXPECT_TRUE(A.Error().ends_with(" - answer that first")) << A.Error();
+    EXPECT_EQ(App->edtName->text(), QString());
+    // The dialog itself takes keys.
+    EXPECT_EQ(Post(QStringLiteral("/key?name=edtValue&text=a")).Status, 200);
 }
 
 } // namespace

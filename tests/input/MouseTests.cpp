@@ -97,6 +97,7 @@ TEST_F(MouseEndpoint, Refusals) {
         {"name=nosuch&x=bad", 404, "No such control: nosuch"},
         {"name=edtHidden&click=left", 409, "Control edtHidden is not on the screen"},
         {"name=edtOff&click=left", 409, "Control edtOff is disabled"},
+        {"name=edtInside&click=left", 409, "Control edtInside sits in frmInput.pnlOff, which is disabled"},
         {"name=frmLater", 409, "Control frmLater is not on the screen"},
     };
     const QPoint Before = QCursor::pos();
@@ -106,6 +107,21 @@ TEST_F(MouseEndpoint, Refusals) {
         EXPECT_EQ(A.Error(), Case.Error) << Case.Query;
     }
     EXPECT_EQ(QCursor::pos(), Before);
+}
+
+TEST_F(MouseEndpoint, AClickBehindAModalDialogGoesNowhere) {
+    App->dlgEdit->setWindowModality(Qt::ApplicationModal);
+    App->dlgEdit->show();
+    const TAnswer A = Post(QStringLiteral("/mouse?name=btnOk&click=left"));
+    EXPECT_EQ(A.Status, 409);
+    EXPECT_TRUE(A.Error().starts_with("Control btnOk is behind a modal dialog")) << A.Error();
+
+    // At the same point given as coordinates, the click is lost as real input would be.
+    const QPoint Centre = CentreOf(App->btnOk);
+    ASSERT_EQ(Post(QStringLiteral("/mouse?click=left&x=%1&y=%2").arg(Centre.x()).arg(Centre.y())).Status,
+              200);
+    ServeUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(App->OkClicks, 0);
 }
 
 } // namespace
