@@ -9,13 +9,28 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
+#include <QWindow>
 
 namespace Dorvik {
 
 namespace {
 
-// How long the window system may take to report the activation.
-constexpr int ActivationWaitMs = 1000;
+// How long the window system may take to report a change it was asked for.
+constexpr int WindowSystemWaitMs = 1000;
+
+// Serves the window system's events until ADone holds, the window is gone
+// or the wait is over: a change is asked for at once but reported later.
+template <class F> void AwaitWindowSystem(const QPointer<QWidget>& AForm, F ADone) {
+    const QDeadlineTimer Deadline(WindowSystemWaitMs);
+    while (AForm && !ADone() && !Deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
+}
+
+bool Exposed(const QWidget* AForm) {
+    return AForm->windowHandle() && AForm->windowHandle()->isExposed();
+}
 
 bool ReadStateName(const QString& AName, Qt::WindowState& AState) {
     for (const auto& [Name, State] :
@@ -28,23 +43,27 @@ bool ReadStateName(const QString& AName, Qt::WindowState& AState) {
     return false;
 }
 
-// A hidden form takes the state without being shown.
+// A hidden form takes the state without being shown. A form shown again
+// is on the screen, where it will stay, before the answer tells where.
 void SetWindowState(QWidget* AForm, Qt::WindowState AState) {
-    if (!AForm->isVisible()) {
-        AForm->setWindowState(AState);
+    QPointer<QWidget> Form(AForm);
+    if (!Form->isVisible()) {
+        Form->setWindowState(AState);
         return;
     }
     switch (AState) {
     case Qt::WindowMinimized:
-        AForm->showMinimized();
+        Form->showMinimized();
         break;
     case Qt::WindowMaximized:
-        AForm->showMaximized();
+        Form->showMaximized();
         break;
     default:
-        AForm->showNormal();
+        Form->showNormal();
         break;
     }
+    if (AState != Qt::WindowMinimized)
+        AwaitWindowSystem(Form, [&] { return Exposed(Form); });
 }
 
 struct TWindowRequest {
@@ -55,7 +74,8 @@ struct TWindowRequest {
 };
 
 TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
-    QWidget* Form = WindowForm(AAgent, R.Name);
+    // Waiting for the window system serves events, in which the form may go.
+    QPointer<QWidget> Form(WindowForm(AAgent, R.Name));
     if (!Form)
         return R.Name.isEmpty()
                    ? ErrorResponse(QStringLiteral("The application has no window to report on."), 404)
@@ -74,7 +94,10 @@ TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
                                  400);
         SetWindowState(Form, State);
     }
-    if (R.WantsFront && !ForceForeground(Form))
+    const bool InFront = !R.WantsFront || (Form && ForceForeground(Form));
+    if (!Form)
+        return NotFoundResponse(QStringLiteral("form"), R.Name);
+    if (!InFront)
         return TDorvikResponse::Json(
             FromAscii(ErrorJson(QStringLiteral("The window could not be brought to the front - the window "
                                                "system refused it. Anything typed now would go elsewhere."),
@@ -126,23 +149,18 @@ bool ApplicationInFront() {
     return QApplication::activeWindow() != nullptr;
 }
 
-bool ForceForeground(QWidget* AWindow) {
-    QPointer<QWidget> AForm(AWindow);
+bool ForceForeground(QWidget* AForm) {
+    QPointer<QWidget> Form(AForm);
     if (!AForm)
         return false;
-    AForm->winId(); // the window, created when it does not exist yet
-    if (AForm->isMinimized())
-        AForm->setWindowState(AForm->windowState() & ~Qt::WindowMinimized);
-    if (AForm->isVisible()) {
-        AForm->raise();
-        AForm->activateWindow();
+    Form->winId(); // the window, created when it does not exist yet
+    if (Form->isMinimized())
+        Form->setWindowState(Form->windowState() & ~Qt::WindowMinimized);
+    if (Form->isVisible()) {
+        Form->raise();
+        Form->activateWindow();
     }
-    // The window system reports the activation a little later.
-    const QDeadlineTimer Deadline(ActivationWaitMs);
-    while (AForm && AForm->isVisible() && !AForm->isActiveWindow() && !Deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
+    AwaitWindowSystem(Form, [&] { return !Form->isVisible() || (Form->isActiveWindow() && Exposed(Form)); });
     return ApplicationInFront();
 }
 
