@@ -107,7 +107,7 @@ int KeyCode(const QString& AName) {
     for (const TNamedKey& Named : NamedKeys)
         if (SameText(AName, QStringView(Named.Name)))
             return Named.Code;
-    if (AName[0] == u'F' || AName[0] == u'f') {
+    if (AName.startsWith(u'F', Qt::CaseInsensitive)) {
         int N = 0;
         if (ReadWholeNumber(AName.mid(1), N) && N >= 1 && N <= 24)
             return FirstFunctionKey - 1 + N;
