@@ -6,6 +6,7 @@
 
 #include "ExceptionMonitor.h"
 #include "FileRoot.h"
+#include "DialogWatcher.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 
@@ -19,6 +20,7 @@ TDorvikAgent::TDorvikAgent(QObject* AOwner)
     : QObject(AOwner), FLifeRef(std::make_shared<TDorvikLifeline>()),
       FExceptionMonitor(
           std::make_unique<TDorvikExceptionMonitor>(this, [this](const QString& ALine) { Log(ALine); })) {
+    FDialogs = std::make_unique<TDorvikDialogWatcher>(this, [this](const QString& ALine) { Log(ALine); });
     // The window the agent sits on is the first form a client sees.
     if (auto* Widget = qobject_cast<QWidget*>(AOwner))
         Dorvik::NoteForm(Widget->window());
@@ -95,6 +97,19 @@ void TDorvikAgent::SetFileRoot(const QString& AValue) {
     QString Root = AValue.trimmed();
     Root.replace(u'\\', u'/');
     Write(&TSettings::FileRoot, Root);
+}
+
+QString TDorvikAgent::DialogFormFilter() const {
+    return FDialogs->DialogFilter();
+}
+
+void TDorvikAgent::SetDialogFormFilter(const QString& AValue) {
+    FDialogs->SetDialogFilter(AValue);
+}
+
+bool TDorvikAgent::DialogFilterMatches(const QString& AFilter, const QString& AFormClass,
+                                       const QString& AFormName) {
+    return TDorvikDialogWatcher::DialogFilterMatches(AFilter, AFormClass, AFormName);
 }
 
 void TDorvikAgent::SetOnCustomRequest(TDorvikCustomRequestEvent AHandler) {

@@ -13,6 +13,13 @@
 #include "PropertyEndpoint.h"
 #include "TimeEndpoint.h"
 #include "Screenshot.h"
+#include "ActionEndpoint.h"
+#include "ClickEndpoint.h"
+#include "DialogWatcher.h"
+#include "KeyEndpoint.h"
+#include "MouseEndpoint.h"
+#include "WaitEndpoint.h"
+#include "WindowEndpoint.h"
 
 #include <QHash>
 
@@ -74,6 +81,20 @@ const QHash<QString, TDorvikHandler>& Handlers() {
          }},
         {QStringLiteral("/screenshot"),
          [](const TDorvikCall& C) { return HandleScreenshot(C.Context, C.Method, C.Params); }},
+        {QStringLiteral("/action"), [](const TDorvikCall& C) { return HandleAction(C.Params); }},
+        {QStringLiteral("/click"), [](const TDorvikCall& C) { return HandleClick(C.Params); }},
+        {QStringLiteral("/wait"), [](const TDorvikCall& C) { return HandleWait(C.Context, C.Params); }},
+        {QStringLiteral("/window"),
+         [](const TDorvikCall& C) { return HandleWindow(&C.Agent, C.Method, C.Params); }},
+        {QStringLiteral("/key"), [](const TDorvikCall& C) { return HandleKey(C.Params); }},
+        {QStringLiteral("/mouse"),
+         [](const TDorvikCall& C) {
+             return C.Method == QStringLiteral("GET") ? HandleMouseGet() : HandleMousePost(C.Params);
+         }},
+        {QStringLiteral("/dialogs"),
+         [](const TDorvikCall& C) {
+             return C.Agent.DialogWatcher().HandleDialogs(C.Context, C.Method, C.Params);
+         }},
     };
     return Table;
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 
 class TDorvikExceptionMonitor;
+class TDorvikDialogWatcher;
 
 using TDorvikServerEvent = std::function<void(QObject* Sender, THttpServer* AServer)>;
 
@@ -69,7 +70,6 @@ private:
                                                               acDenied, acFull, acDenied, acFull};
         bool LogRequests = true;
         TDorvikProtocols Protocols = TDorvikProtocols(prRest) | prMcp;
-        QString DialogFormFilter;
         QString FileRoot;
         int MaxFileBytes = 1048576;
         bool Encrypted = false;
@@ -126,8 +126,8 @@ public:
     void SetLogRequests(bool AValue) { Write(&TSettings::LogRequests, AValue); }
     TDorvikProtocols Protocols() const { return Read(&TSettings::Protocols); }
     void SetProtocols(TDorvikProtocols AValue) { Write(&TSettings::Protocols, AValue); }
-    QString DialogFormFilter() const { return Read(&TSettings::DialogFormFilter); }
-    void SetDialogFormFilter(const QString& AValue) { Write(&TSettings::DialogFormFilter, AValue); }
+    QString DialogFormFilter() const; // kept by the dialog watcher
+    void SetDialogFormFilter(const QString& AValue);
     QString FileRoot() const { return Read(&TSettings::FileRoot); }
     void SetFileRoot(const QString& AValue);
     int MaxFileBytes() const { return Read(&TSettings::MaxFileBytes); }
@@ -197,6 +197,8 @@ protected:
     static QString ApplicationDirectory();
     static bool ResolveInRoot(const QString& ARoot, const QString& ARelative, QString& AFull);
     static bool PathIsWithin(const QString& AOuter, const QString& AInner);
+    static bool DialogFilterMatches(const QString& AFilter, const QString& AFormClass,
+                                    const QString& AFormName);
 
     static bool HostAccepted(const QString& AHost, const QString& ABindAddress, const QString& AAllowHost);
     static bool OriginAccepted(const QString& AOrigin, const QString& AAllowOrigin);
@@ -244,6 +246,7 @@ public:
     void StopServer(bool ADeferrable);
     bool StopPending() const { return FStopPending; }
     bool Stopping() const { return FStopping; }
+    TDorvikDialogWatcher& DialogWatcher() { return *FDialogs; }
 
 private:
     // Lifecycle of the server.
@@ -303,4 +306,5 @@ private:
     std::unique_ptr<QTimer> FShutdownTimer;
     bool FShutdownRestart = false;
     bool FShutdownForce = false;
+    std::unique_ptr<TDorvikDialogWatcher> FDialogs;
 };

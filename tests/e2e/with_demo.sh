@@ -2,7 +2,9 @@
 # Starts the demo program under Xvfb, waits until its agent answers, runs a
 # client command against it, and ends the program again.
 # Usage: with_demo.sh PATH_TO_STOCKMANAGER COMMAND [ARGS...]
-# The client gets DEMO_BASE_URL and STOCKMANAGER_TOKEN (the program's token).
+# The client gets DEMO_BASE_URL and STOCKMANAGER_TOKEN (the program's token),
+# and DEMO_DISPLAY and DEMO_XAUTHORITY to open windows on the program's screen.
+# With DEMO_WINDOW_MANAGER set (openbox), that window manager runs there too.
 # Exit 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 
@@ -13,7 +15,7 @@ export DEMO_BASE_URL=http://127.0.0.1:8080
 export STOCKMANAGER_TOKEN=${STOCKMANAGER_TOKEN:-e2e-$$-$RANDOM}
 START_SECONDS=60
 
-for TOOL in node npm curl xvfb-run setsid; do
+for TOOL in node npm curl xvfb-run setsid ${DEMO_WINDOW_MANAGER:-}; do
     if ! command -v "$TOOL" >/dev/null 2>&1; then
         echo "skipped: $TOOL is not installed"
         exit 77
@@ -64,9 +66,13 @@ if curl -s -o /dev/null --max-time 2 "$DEMO_BASE_URL/nop"; then
     exit 1
 fi
 
-# The launcher writes the program's own process id, so that it can be ended by id.
+# The launcher writes the program's own process id, so that it can be ended by
+# id, and the display it runs on.
 setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    bash -c 'echo $$ >"$1"; exec "$0" -nobrowser' "$PROGRAM" "$WORK/program.pid" >"$WORK/program.log" 2>&1 &
+    bash -c 'echo $$ >"$1"; printf "%s\n%s\n" "$DISPLAY" "$XAUTHORITY" >"$2"
+             if [ -n "$3" ]; then "$3" >/dev/null 2>&1 & fi
+             exec "$0" -nobrowser' \
+    "$PROGRAM" "$WORK/program.pid" "$WORK/display" "${DEMO_WINDOW_MANAGER:-}" >"$WORK/program.log" 2>&1 &
 GROUP=$!
 
 # Through a file, so the token does not show in the process list.
@@ -88,4 +94,6 @@ if [ -z "$STARTED" ]; then
     exit 1
 fi
 
+{ read -r DEMO_DISPLAY; read -r DEMO_XAUTHORITY; } <"$WORK/display"
+export DEMO_DISPLAY DEMO_XAUTHORITY
 "$@"

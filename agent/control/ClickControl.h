@@ -1,0 +1,23 @@
+#pragma once
+// A click as a user's would land: what it does depends on the kind of
+// control. The mouse endpoint reuses the synthesized press and release.
+// Main thread only.
+
+#include <QPoint>
+#include <QWidget>
+
+namespace Dorvik {
+
+// A check box moves to its next state (unchecked, then partially checked
+// where it allows that, then checked); a radio button gets checked; another
+// checkable button gets the focus and a left press and release at its
+// centre; other buttons are clicked; anything else gets the press and
+// release at its centre.
+void ClickControl(QWidget* AControl);
+
+// A left button press and release at APos (the control's coordinates), sent
+// to the control and handled when this returns. Stops after the press when
+// its handler freed the control.
+void SendMouseClick(QWidget* AControl, QPoint APos);
+
+} // namespace Dorvik

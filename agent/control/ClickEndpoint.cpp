@@ -1,0 +1,54 @@
+#include "ClickEndpoint.h"
+
+#include "ClickControl.h"
+#include "ComponentPaths.h"
+#include "ControlState.h"
+#include "LaterQueue.h"
+#include "ObjectModel.h"
+
+namespace Dorvik {
+
+namespace {
+
+// Why the control cannot be clicked now; empty when it can.
+QString Refusal(const QWidget* AControl) {
+    if (!OwnEnabled(AControl))
+        return QStringLiteral("is disabled");
+    if (!VisibleInForm(AControl))
+        return QStringLiteral("is not visible");
+    return BlockingReason(AControl);
+}
+
+} // namespace
+
+TDorvikResponse HandleClick(const TDorvikParams& AParams) {
+    const QString Name = AParams.Value(QStringLiteral("name"));
+    if (Name.isEmpty())
+        return ErrorResponse(QStringLiteral("Parameter name is required."), 400);
+    const bool Async = ParamFlag(&AParams, QStringLiteral("async"));
+    const auto Check = [&Name, Async]() -> TDorvikResponse {
+        QWidget* Control = FindControlByPath(Name);
+        if (!Control)
+            return NotFoundResponse(QStringLiteral("control"), Name);
+        const QString Reason = Refusal(Control);
+        if (!Reason.isEmpty())
+            return ConflictResponse(QStringLiteral("Control"), Name, Reason);
+        if (Async)
+            return TDorvikResponse();
+        // Read before the click, which may free the control.
+        TJson Data = TJson::object();
+        Data["path"] = Utf8(ParentPath(Control));
+        Data["class"] = Utf8(ClassNameOf(Control));
+        ClickControl(Control);
+        Data["clicked"] = true;
+        return OkResponse(Data, 200);
+    };
+    const auto Later = [Name] {
+        QWidget* Control = FindControlByPath(Name);
+        if (Control && Refusal(Control).isEmpty())
+            ClickControl(Control);
+    };
+    return RunNowOrLater(Name, Check, Later);
+}
+
+} // namespace Dorvik

@@ -1,0 +1,27 @@
+#pragma once
+// What stands between a control and a user who wants to operate it: its own
+// flags, a disabled container, a modal dialog. The window, key and mouse
+// endpoints ask the same questions. Main thread only.
+
+#include <QString>
+#include <QWidget>
+
+namespace Dorvik {
+
+// The control's own enabled flag: false only when it was disabled itself,
+// not when a container above it was.
+bool OwnEnabled(const QWidget* AControl);
+// The control and every container up to its form are not hidden: it shows
+// whenever its form does. A control on a tab page that is not the current
+// one is not visible; a form is visible when it is shown.
+bool VisibleInForm(const QWidget* AControl);
+// The form is kept from input by a modal dialog that is not its own.
+bool BlockedByModal(const QWidget* AForm);
+
+// Why a user could not operate the control now, empty when nothing stands in
+// the way: "sits in P, which is disabled" for the nearest container that was
+// disabled itself; "is behind a modal dialog (P) - answer that first" when
+// its form is blocked (P: the active form, when that is another one).
+QString BlockingReason(const QWidget* AControl);
+
+} // namespace Dorvik

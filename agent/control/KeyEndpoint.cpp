@@ -1,0 +1,221 @@
+#include "KeyEndpoint.h"
+
+#include "ComponentPaths.h"
+#include "ControlState.h"
+#include "KeyNames.h"
+#include "MainThread.h"
+#include "ObjectModel.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace Dorvik {
+
+namespace {
+
+struct TKeyRequest {
+    QString Text; // untrimmed: blanks are typed
+    QString KeyName;
+    QString ControlName;
+};
+
+bool IsDialogKey(int AKey) {
+    return AKey == KeyTab || AKey == KeyReturn || AKey == KeyEscape;
+}
+
+bool CanFocus(const QWidget* AControl) {
+    return AControl->isEnabled() && AControl->isVisible() &&
+           (AControl->focusPolicy() != Qt::NoFocus || AControl->focusProxy());
+}
+
+// An editor that changes its text takes tabs unless told to pass them on,
+// and takes Return and Escape for its own editing.
+bool IsEditingText(const QWidget* AControl, bool& ATabChangesFocus) {
+    if (const auto* Plain = qobject_cast<const QPlainTextEdit*>(AControl)) {
+        ATabChangesFocus = Plain->tabChangesFocus();
+        return !Plain->isReadOnly();
+    }
+    if (const auto* Rich = qobject_cast<const QTextEdit*>(AControl)) {
+        ATabChangesFocus = Rich->tabChangesFocus();
+        return !Rich->isReadOnly();
+    }
+    return false;
+}
+
+// Sends one press and release; false when the target went away meanwhile.
+bool SendKey(QPointer<QWidget>& ATarget, Qt::Key AKey, Qt::KeyboardModifiers AModifiers, const QString& AText,
+             quint32 ANativeKey = 0) {
+    for (QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!ATarget)
+            return false;
+        QKeyEvent Event(Type, AKey, AModifiers, 0, ANativeKey, 0, AText);
+        QCoreApplication::sendEvent(ATarget, &Event);
+    }
+    return true;
+}
+
+// Each character (a surrogate pair counts as one) as a key carrying it.
+void TypeText(QPointer<QWidget>& ATarget, const QString& AText) {
+    for (qsizetype I = 0; I < AText.size() && ATarget;) {
+        const qsizetype Length =
+            AText[I].isHighSurrogate() && I + 1 < AText.size() && AText[I + 1].isLowSurrogate() ? 2 : 1;
+        const QString Character = AText.mid(I, Length);
+        SendKey(ATarget, QtKeyOfCharacter(Character.toUcs4().value(0)), Qt::NoModifier, Character);
+        I += Length;
+    }
+}
+
+void SendNamedKey(QPointer<QWidget>& ATarget, int ACode) {
+    const TQtKey Key = QtKeyOf(ACode);
+    // Where Qt has no key of its own, the code travels as the native key.
+    SendKey(ATarget, Key.Key, Key.Modifiers, Key.Text, Key.Key == Qt::Key_unknown ? quint32(ACode) : 0);
+}
+
+bool Usable(const QWidget* AButton, QWidget* AForm) {
+    return AButton && AButton->window() == AForm && AButton->isVisible() && AButton->isEnabled();
+}
+
+// The button Return presses: a focused auto-default button, else the
+// form's default button.
+QPushButton* DefaultButton(QWidget* AForm) {
+    auto* Focused = qobject_cast<QPushButton*>(AForm->focusWidget());
+    if (Usable(Focused, AForm) && Focused->autoDefault())
+        return Focused;
+    for (QPushButton* Button : AForm->findChildren<QPushButton*>())
+        if (Button->window() == AForm && Button->isDefault() && Button->isVisible())
+            return Button->isEnabled() ? Button : nullptr;
+    return nullptr;
+}
+
+// The button Escape presses: the reject button of a button box.
+QAbstractButton* RejectButton(QWidget* AForm) {
+    for (QDialogButtonBox* Box : AForm->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* Button : Box->buttons())
+            if (Box->buttonRole(Button) == QDialogButtonBox::RejectRole && Usable(Button, AForm))
+                return Button;
+    return nullptr;
+}
+
+// What the key does in a dialog: Tab moves the focus on, Return presses
+// the default button, Escape the reject button. Where the form has no such
+// button the key goes to the form itself (a dialog rejects on Escape).
+void HandDialogKey(QWidget* AForm, int ACode) {
+    QAbstractButton* Button = nullptr;
+    if (ACode == KeyReturn)
+        Button = DefaultButton(AForm);
+    else if (ACode == KeyEscape)
+        Button = RejectButton(AForm);
+    if (Button) {
+        Button->click();
+        return;
+    }
+    QPointer<QWidget> Form(AForm);
+    SendNamedKey(Form, ACode);
+}
+
+TDorvikResponse Deliver(const TKeyRequest& R) {
+    int Key = 0;
+    if (!R.KeyName.isEmpty()) {
+        Key = KeyCode(R.KeyName);
+        if (Key == 0)
+            return ErrorResponse(QStringLiteral("Unknown key: ") + R.KeyName, 400);
+    }
+    QWidget* Control = FindControlByPath(R.ControlName);
+    if (!Control)
+        return NotFoundResponse(QStringLiteral("control"), R.ControlName);
+    const QString Kind = QStringLiteral("Control");
+    if (!IsWindowedControl(Control))
+        return ConflictResponse(Kind, R.ControlName,
+                                QStringLiteral("has no window of its own and cannot be typed into"));
+    if (!OwnEnabled(Control))
+        return ConflictResponse(Kind, R.ControlName, QStringLiteral("is disabled"));
+    if (const QString Reason = BlockingReason(Control); !Reason.isEmpty())
+        return ConflictResponse(Kind, R.ControlName, Reason);
+
+    // Taken before the focus moves.
+    QPointer<QWidget> Target(IsForm(Control) && Control->focusWidget() ? Control->focusWidget() : Control);
+    const QString TargetPath = ParentPath(Control);
+    QString Delivery;
+    if (IsDialogKey(Key) && !WantsKeyItself(Control, Key)) {
+        QWidget* Form = Control->window();
+        if (!IsForm(Form))
+            return ConflictResponse(Kind, R.ControlName,
+                                    QStringLiteral("sits in no form, so a dialog key has nowhere to go"));
+        if (Form != Control) {
+            if (!Form->isVisible())
+                return ConflictResponse(QStringLiteral("Form"), Form->objectName(),
+                                        QStringLiteral("is not shown, so there is no focus to move"));
+            if (!CanFocus(Control))
+                return ConflictResponse(Kind, R.ControlName,
+                                        QStringLiteral("cannot take the focus, so Tab, Return or Escape from "
+                                                       "it would mean nothing - name the form instead"));
+            Control->setFocus(Qt::OtherFocusReason);
+        }
+        QPointer<QWidget> GuardedForm(Form);
+        TypeText(Target, R.Text);
+        if (GuardedForm)
+            HandDialogKey(GuardedForm, Key);
+        Delivery = QStringLiteral("dialog");
+    } else {
+        TypeText(Target, R.Text);
+        if (Key != 0)
+            SendNamedKey(Target, Key);
+        Delivery = QStringLiteral("control");
+    }
+    TJson Data = TJson::object();
+    Data["sent"] = true;
+    Data["characters"] = R.Text.size();
+    Data["key"] = Utf8(R.KeyName);
+    Data["target"] = Utf8(TargetPath);
+    Data["delivery"] = Utf8(Delivery);
+    return OkResponse(Data);
+}
+
+} // namespace
+
+bool WantsKeyItself(const QWidget* AControl, int AKey) {
+    if (!AControl || IsForm(AControl))
+        return false;
+    if (!IsDialogKey(AKey))
+        return false;
+    bool TabChangesFocus = true;
+    if (IsEditingText(AControl, TabChangesFocus))
+        return AKey == KeyTab ? !TabChangesFocus : true;
+    if (const auto* View = qobject_cast<const QAbstractItemView*>(AControl)) {
+        if (AKey == KeyTab)
+            return View->tabKeyNavigation();
+        // While a cell is edited, its editor holds the focus inside the view.
+        return View->viewport()->isAncestorOf(View->window()->focusWidget());
+    }
+    return false;
+}
+
+TDorvikResponse HandleKey(const TDorvikParams& AParams) {
+    TKeyRequest R;
+    R.Text = AParams.Value(QStringLiteral("text"));
+    R.KeyName = TrimText(AParams.Value(QStringLiteral("key")));
+    R.ControlName = TrimText(AParams.Value(QStringLiteral("name")));
+    if (R.Text.isEmpty() && R.KeyName.isEmpty())
+        return ErrorResponse(QStringLiteral("Parameter text or key is required."), 400);
+    if (R.ControlName.isEmpty())
+        return ErrorResponse(
+            QStringLiteral("Parameter name is required - say which element the keystrokes are for. This "
+                           "interface does not type into whatever window happens to be in front."),
+            400);
+    for (const QString& Modifier : {QStringLiteral("ctrl"), QStringLiteral("shift"), QStringLiteral("alt")})
+        if (ParamFlag(&AParams, Modifier))
+            return ErrorResponse(
+                QStringLiteral("Modifiers are not supported: a modifier is a key state and a message "
+                               "carries none. Ctrl, Shift and Alt needed real keyboard input, and that "
+                               "road is gone."),
+                400);
+    return RunSyncResponse([&] { return Deliver(R); });
+}
+
+} // namespace Dorvik

@@ -1,0 +1,141 @@
+#include "WaitEndpoint.h"
+
+#include "ComponentPaths.h"
+#include "ControlState.h"
+#include "MainThread.h"
+#include "ObjectModel.h"
+#include "ValueRendering.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Dorvik {
+
+namespace {
+
+constexpr int PollMs = 50;
+// The main thread counts as free when it runs a posted call within this time.
+constexpr int IdleMs = 50;
+constexpr int DefaultTimeoutMs = 5000;
+
+int TimeoutOf(const TDorvikParams& AParams) {
+    bool Ok = false;
+    const int Timeout = AParams.Value(QStringLiteral("timeout")).toInt(&Ok, 10);
+    return Ok ? Timeout : DefaultTimeoutMs;
+}
+
+TJson Waited(bool AMet, qint64 AWaitedMs) {
+    TJson Data = TJson::object();
+    Data["met"] = AMet;
+    Data["waitedMs"] = AWaitedMs;
+    return Data;
+}
+
+TDorvikResponse StoppingResponse(qint64 AWaitedMs) {
+    return TDorvikResponse::Json(
+        FromAscii(ErrorJson(QStringLiteral("The server is stopping."), Waited(false, AWaitedMs))), 503);
+}
+
+bool MainThreadAnswersSoon() {
+    QElapsedTimer Call;
+    Call.start();
+    RunSync([] {});
+    return Call.elapsed() <= IdleMs;
+}
+
+} // namespace
+
+const QStringList& WaitStateNames() {
+    static const QStringList Names{QStringLiteral("exists"),  QStringLiteral("gone"),
+                                   QStringLiteral("visible"), QStringLiteral("hidden"),
+                                   QStringLiteral("enabled"), QStringLiteral("disabled"),
+                                   QStringLiteral("focused")};
+    return Names;
+}
+
+bool WaitStateFromText(const QString& AText, TWaitState& AState) {
+    if (AText.isEmpty()) {
+        AState = TWaitState::Exists;
+        return true;
+    }
+    const qsizetype Index = WaitStateNames().indexOf(AText);
+    if (Index < 0)
+        return false;
+    AState = TWaitState(Index);
+    return true;
+}
+
+QWidget* WaitTarget(const QString& AName) {
+    for (QWidget* Form : Forms())
+        if (FormMatches(Form, AName))
+            return Form;
+    return FindControlByPath(AName);
+}
+
+bool StateHolds(const QWidget* ATarget, TWaitState AState) {
+    if (AState == TWaitState::Gone)
+        return !ATarget;
+    if (!ATarget)
+        return false;
+    switch (AState) {
+    case TWaitState::Exists:
+        return true;
+    case TWaitState::Visible:
+        return IsControlShowing(ATarget);
+    case TWaitState::Hidden:
+        return !IsControlShowing(ATarget);
+    case TWaitState::Enabled:
+        return OwnEnabled(ATarget);
+    case TWaitState::Disabled:
+        return !OwnEnabled(ATarget);
+    case TWaitState::Focused:
+        return IsForm(ATarget) ? ATarget == ActiveForm() : ATarget == QApplication::focusWidget();
+    case TWaitState::Gone:
+        break;
+    }
+    return false;
+}
+
+TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikParams& AParams) {
+    const QString WantedName = AParams.Value(QStringLiteral("name")).trimmed();
+    const QString WantedState = AParams.Value(QStringLiteral("state")).trimmed().toLower();
+    const bool Idle = ParamFlag(&AParams, QStringLiteral("idle"));
+    const int Timeout = TimeoutOf(AParams);
+    if (WantedName.isEmpty() && !Idle)
+        return ErrorResponse(QStringLiteral("One of the parameters name, idle or exception is required."),
+                             400);
+    TWaitState State = TWaitState::Exists;
+    if (!WaitStateFromText(WantedState, State))
+        return ErrorResponse(QStringLiteral("Unknown state: ") + WantedState + QStringLiteral(" (allowed: ") +
+                                 WaitStateNames().join(QStringLiteral(", ")) + u')',
+                             400);
+
+    bool Met = false;
+    QElapsedTimer Watch;
+    Watch.start();
+    for (;;) {
+        if (Idle)
+            Met = MainThreadAnswersSoon();
+        else
+            RunSync([&] { Met = StateHolds(WaitTarget(WantedName), State); });
+        if (Met)
+            break;
+        if (C.Stopping())
+            return StoppingResponse(Watch.elapsed());
+        const qint64 Remaining = Timeout - Watch.elapsed();
+        if (Remaining <= 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(Remaining, PollMs)));
+    }
+    TJson Data = Waited(Met, Watch.elapsed());
+    if (Met)
+        return OkResponse(Data, 200);
+    return TDorvikResponse::Json(
+        FromAscii(ErrorJson(Format(QStringLiteral("Condition not met within %d ms."), Timeout), Data)), 408);
+}
+
+} // namespace Dorvik

@@ -1,0 +1,176 @@
+#include "WindowEndpoint.h"
+
+#include "ComponentPaths.h"
+#include "MainThread.h"
+#include "ObjectModel.h"
+#include "ValueRendering.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QThread>
+#include <QWindow>
+
+namespace Dorvik {
+
+namespace {
+
+// How long the window system may take to report a change it was asked for.
+constexpr int WindowSystemWaitMs = 1000;
+
+// Serves the window system's events until ADone holds, the window is gone
+// or the wait is over: a change is asked for at once but reported later.
+template <class F> void AwaitWindowSystem(const QPointer<QWidget>& AForm, F ADone) {
+    const QDeadlineTimer Deadline(WindowSystemWaitMs);
+    while (AForm && !ADone() && !Deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
+}
+
+bool Exposed(const QWidget* AForm) {
+    return AForm->windowHandle() && AForm->windowHandle()->isExposed();
+}
+
+bool ReadStateName(const QString& AName, Qt::WindowState& AState) {
+    for (const auto& [Name, State] :
+         {std::pair{u"normal", Qt::WindowNoState}, std::pair{u"minimized", Qt::WindowMinimized},
+          std::pair{u"maximized", Qt::WindowMaximized}})
+        if (SameText(AName, QStringView(Name))) {
+            AState = State;
+            return true;
+        }
+    return false;
+}
+
+// A hidden form takes the state without being shown. A form shown again
+// is on the screen, where it will stay, before the answer tells where.
+void SetWindowState(QWidget* AForm, Qt::WindowState AState) {
+    QPointer<QWidget> Form(AForm);
+    if (!Form->isVisible()) {
+        Form->setWindowState(AState);
+        return;
+    }
+    switch (AState) {
+    case Qt::WindowMinimized:
+        Form->showMinimized();
+        break;
+    case Qt::WindowMaximized:
+        Form->showMaximized();
+        break;
+    default:
+        Form->showNormal();
+        break;
+    }
+    if (AState != Qt::WindowMinimized)
+        AwaitWindowSystem(Form, [&] { return Exposed(Form); });
+}
+
+struct TWindowRequest {
+    QString Name;
+    QString StateName;
+    bool WantsFront = false;
+    bool Reads = false;
+};
+
+TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
+    // Waiting for the window system serves events, in which the form may go.
+    QPointer<QWidget> Form(WindowForm(AAgent, R.Name));
+    if (!Form)
+        return R.Name.isEmpty()
+                   ? ErrorResponse(QStringLiteral("The application has no window to report on."), 404)
+                   : NotFoundResponse(QStringLiteral("form"), R.Name);
+    if (R.Reads) {
+        TJson Info = WindowInfo(Form);
+        return OkResponse(Info);
+    }
+    if (R.StateName.isEmpty() && !R.WantsFront)
+        return ErrorResponse(QStringLiteral("Nothing to do - state or foreground is required."), 400);
+    if (!R.StateName.isEmpty()) {
+        Qt::WindowState State = Qt::WindowNoState;
+        if (!ReadStateName(R.StateName, State))
+            return ErrorResponse(QStringLiteral("Unknown state: ") + R.StateName +
+                                     QStringLiteral(" (allowed: normal, minimized, maximized)"),
+                                 400);
+        SetWindowState(Form, State);
+    }
+    const bool InFront = !R.WantsFront || (Form && ForceForeground(Form));
+    if (!Form)
+        return NotFoundResponse(QStringLiteral("form"), R.Name);
+    if (!InFront)
+        return TDorvikResponse::Json(
+            FromAscii(ErrorJson(QStringLiteral("The window could not be brought to the front - the window "
+                                               "system refused it. Anything typed now would go elsewhere."),
+                                WindowInfo(Form))),
+            409);
+    TJson Info = WindowInfo(Form);
+    return OkResponse(Info);
+}
+
+} // namespace
+
+QWidget* WindowForm(const QObject* AAgent, const QString& AName) {
+    if (AName.isEmpty()) {
+        QWidget* Main = MainForm(AAgent);
+        return Main ? Main : ActiveForm();
+    }
+    for (QWidget* Form : Forms())
+        if (FormMatches(Form, AName))
+            return Form;
+    return nullptr;
+}
+
+QString WindowStateName(Qt::WindowStates AState) {
+    if (AState & Qt::WindowMinimized)
+        return QStringLiteral("minimized");
+    if (AState & Qt::WindowMaximized)
+        return QStringLiteral("maximized");
+    return QStringLiteral("normal");
+}
+
+TJson WindowInfo(const QWidget* AForm) {
+    TJson Info = TJson::object();
+    Info["form"] = Utf8(AForm->objectName());
+    Info["class"] = Utf8(ClassNameOf(AForm));
+    Info["caption"] = Utf8(AForm->windowTitle());
+    Info["state"] = Utf8(WindowStateName(AForm->windowState()));
+    Info["visible"] = AForm->isVisible();
+    Info["foreground"] = ApplicationInFront();
+    // Reading the id of a window that does not exist yet would create it.
+    if (AForm->testAttribute(Qt::WA_WState_Created))
+        Info["handle"] = static_cast<unsigned long long>(AForm->winId());
+    else
+        Info["handle"] = nullptr;
+    Info["bounds"] = ControlBoundsJson(AForm);
+    return Info;
+}
+
+bool ApplicationInFront() {
+    return QApplication::activeWindow() != nullptr;
+}
+
+bool ForceForeground(QWidget* AForm) {
+    QPointer<QWidget> Form(AForm);
+    if (!AForm)
+        return false;
+    Form->winId(); // the window, created when it does not exist yet
+    if (Form->isMinimized())
+        Form->setWindowState(Form->windowState() & ~Qt::WindowMinimized);
+    if (Form->isVisible()) {
+        Form->raise();
+        Form->activateWindow();
+    }
+    AwaitWindowSystem(Form, [&] { return !Form->isVisible() || (Form->isActiveWindow() && Exposed(Form)); });
+    return ApplicationInFront();
+}
+
+TDorvikResponse HandleWindow(const QObject* AAgent, const QString& AMethod, const TDorvikParams& AParams) {
+    TWindowRequest R;
+    R.Name = TrimText(AParams.Value(QStringLiteral("name")));
+    R.StateName = TrimText(AParams.Value(QStringLiteral("state")));
+    R.WantsFront = ParamFlag(&AParams, QStringLiteral("foreground"));
+    R.Reads = SameText(AMethod, u"GET");
+    return RunSyncResponse([&] { return Answer(AAgent, R); });
+}
+
+} // namespace Dorvik

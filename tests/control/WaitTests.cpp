@@ -1,0 +1,185 @@
+// /wait on the fixture: each state reached by a change that a timer makes
+// while the wait runs on another thread, time-outs, refusals and the idle
+// test.
+
+#include "ControlFixture.h"
+
+#include "TestSupport.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class WaitTest : public ControlTest {
+protected:
+    // Runs AChange on the main thread after ADelayMs, while a wait runs aside.
+    TAnswer WaitWhile(const QString& AUrl, std::function<void()> AChange, int ADelayMs = 150) {
+        QTimer::singleShot(ADelayMs, Qt::PreciseTimer, App->Main, std::move(AChange));
+        return CallAside(rmGet, AUrl);
+    }
+};
+
+} // namespace
+
+TEST_F(WaitTest, EveryStateIsMetWhenATimerBringsItAbout) {
+    struct TCase {
+        const char* Url;
+        std::function<void(TControlApp&)> Before;
+        std::function<void(TControlApp&)> Change;
+    };
+    const TCase Cases[] = {
+        {"/wait?name=btnLate&state=exists",
+         {},
+         [](TControlApp& A) { (new QPushButton(A.Main))->setObjectName(QStringLiteral("btnLate")); }},
+        {"/wait?name=btnLate",
+         {},
+         [](TControlApp& A) { (new QPushButton(A.Main))->setObjectName(QStringLiteral("btnLate")); }},
+        {"/wait?name=btnGo&state=gone", {}, [](TControlApp& A) { delete A.btnGo; }},
+        {"/wait?name=frmSecond&state=gone",
+         {},
+         [](TControlApp& A) {
+             delete A.Second;
+             A.Second = nullptr;
+         }},
+        {"/wait?name=btnGo&state=visible", [](TControlApp& A) { A.btnGo->hide(); },
+         [](TControlApp& A) { A.btnGo->show(); }},
+        {"/wait?name=btnGo&state=Visible", [](TControlApp& A) { A.btnGo->hide(); },
+         [](TControlApp& A) { A.btnGo->show(); }},
+        {"/wait?name=btnGo&state=hidden", {}, [](TControlApp& A) { A.pnlTools->hide(); }},
+        {"/wait?name=btnOff&state=enabled", {}, [](TControlApp& A) { A.btnOff->setEnabled(true); }},
+        {"/wait?name=btnGo&state=disabled", {}, [](TControlApp& A) { A.btnGo->setEnabled(false); }},
+        {"/wait?name=btnGo&state=focused", [](TControlApp& A) { A.btnFront->setFocus(); },
+         [](TControlApp& A) { A.btnGo->setFocus(); }},
+        {"/wait?name=frmSecond&state=focused", {}, [](TControlApp& A) { A.Second->activateWindow(); }},
+        {"/wait?name=QDialog&state=visible", {}, [](TControlApp& A) { A.dlgConfirm->show(); }},
+    };
+    for (const TCase& Case : Cases) {
+        App.reset();
+        App = std::make_unique<TControlApp>();
+        ASSERT_TRUE(TestSupport::ServeUntil([this] { return App->Main->isActiveWindow(); })) << Case.Url;
+        if (Case.Before)
+            Case.Before(*App);
+        const QString Url = QString::fromLatin1(Case.Url);
+        const TAnswer Now = Get(Url + QStringLiteral("&timeout=0"));
+        EXPECT_EQ(Now.Status, 408) << Case.Url << " is not met before the change";
+        const TAnswer A = WaitWhile(Url, [&] { Case.Change(*App); });
+        EXPECT_EQ(A.Status, 200) << Case.Url << ' ' << qPrintable(A.Text);
+        EXPECT_EQ(A.Data()["met"], true) << Case.Url;
+        EXPECT_GE(A.Data()["waitedMs"].get<int>(), 100) << Case.Url;
+    }
+}
+
+TEST_F(WaitTest, TimeOutAnswers408WithTheTimeWaited) {
+    const TAnswer A = CallAside(rmGet, QStringLiteral("/wait?name=btnNope&timeout=120"));
+    EXPECT_EQ(A.Status, 408);
+    EXPECT_EQ(A.Error(), "Condition not met within 120 ms.");
+    EXPECT_EQ(A.Data()["met"], false);
+    EXPECT_GE(A.Data()["waitedMs"].get<int>(), 120);
+    EXPECT_EQ(A.Data().size(), 2u);
+}
+
+TEST_F(WaitTest, TimeoutZeroOrBelowChecksOnce) {
+    const struct {
+        const char* Url;
+        int Status;
+        const char* Body;
+    } Cases[] = {
+        {"/wait?name=dlgExport&state=gone&timeout=0", 200, R"({"ok":true,"data":{"met":true,"waitedMs":0}})"},
+        {"/wait?name=dlgExport&timeout=0", 408,
+         R"({"ok":false,"error":"Condition not met within 0 ms.","data":{"met":false,"waitedMs":0}})"},
+        {"/wait?name=dlgExport&timeout=-5", 408,
+         R"({"ok":false,"error":"Condition not met within -5 ms.","data":{"met":false,"waitedMs":0}})"},
+        {"/wait?name=frmMain&state=exists&timeout=0", 200, R"({"ok":true,"data":{"met":true,"waitedMs":0}})"},
+    };
+    for (const auto& Case : Cases) {
+        const TAnswer A = Get(QString::fromLatin1(Case.Url));
+        EXPECT_EQ(A.Status, Case.Status) << Case.Url;
+        EXPECT_EQ(A.Text, QString::fromUtf8(Case.Body)) << Case.Url;
+    }
+}
+
+TEST_F(WaitTest, TimeoutThatIsNoNumberMeansFiveSeconds) {
+    // Met after 300 ms: a time-out of 0 would have answered 408 at once.
+    const TAnswer A = WaitWhile(
+        QStringLiteral("/wait?name=btnGo&state=disabled&timeout=soon"),
+        [this] { App->btnGo->setEnabled(false); }, 300);
+    EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
+}
+
+TEST_F(WaitTest, RefusesRequestsWithoutSubjectOrWithAnUnknownState) {
+    const struct {
+        const char* Url;
+        const char* Error;
+    } Cases[] = {
+        {"/wait", "One of the parameters name, idle or exception is required."},
+        {"/wait?name=%20%20&state=gone", "One of the parameters name, idle or exception is required."},
+        {"/wait?state=visible", "One of the parameters name, idle or exception is required."},
+        {"/wait?idle=0&exception=false", "One of the parameters name, idle or exception is required."},
+        {"/wait?name=btnGo&state=shown",
+         "Unknown state: shown (allowed: exists, gone, visible, hidden, enabled, disabled, focused)"},
+        {"/wait?name=btnGo&state=%20Hidden%20X",
+         "Unknown state: hidden x (allowed: exists, gone, visible, hidden, enabled, disabled, focused)"},
+    };
+    for (const auto& Case : Cases) {
+        const TAnswer A = Get(QString::fromLatin1(Case.Url));
+        EXPECT_EQ(A.Status, 400) << Case.Url;
+        EXPECT_EQ(A.Error(), Case.Error) << Case.Url;
+    }
+}
+
+TEST_F(WaitTest, IdleIsMetWhileTheMainThreadIsFree) {
+    for (const char* Url : {"/wait?idle=1", "/wait?idle=true&name=btnNope&state=exists"}) {
+        const TAnswer A = CallAside(rmGet, QString::fromLatin1(Url));
+        EXPECT_EQ(A.Status, 200) << Url << ' ' << qPrintable(A.Text);
+        EXPECT_EQ(A.Data()["met"], true);
+    }
+}
+
+TEST_F(WaitTest, IdleTimesOutWhileAHandlerSleepsOnTheMainThread) {
+    std::atomic<bool> Sleeping{false};
+    QTimer::singleShot(0, App->Main, [&] {
+        Sleeping = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    TAnswer A;
+    TestSupport::RunWhileServing([&] {
+        while (!Sleeping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        A = Call(rmGet, QStringLiteral("/wait?idle=1&timeout=100"));
+    });
+    EXPECT_EQ(A.Status, 408) << qPrintable(A.Text);
+    EXPECT_EQ(A.Error(), "Condition not met within 100 ms.");
+    EXPECT_EQ(A.Data()["met"], false);
+}
+
+TEST_F(WaitTest, StoppingServerEndsAWaitWith503) {
+    QStringList Log;
+    App->Agent->SetOnLog([&Log](QObject*, const QString& ALine) { Log << ALine; });
+    App->Agent->SetPort(0);
+    App->Agent->SetActive(true);
+    const int Port = App->Agent->ListeningPort();
+    std::atomic<bool> Done{false};
+    std::thread Client([&] {
+        try {
+            TestSupport::Get(Port, "/wait?name=btnNope&timeout=20000");
+        } catch (...) {
+            // The connection may close before the answer is written.
+        }
+        Done = true;
+    });
+    // The wait is running once its checks reach the main thread.
+    TestSupport::ServeUntil([] { return false; }, std::chrono::milliseconds(300));
+    App->Agent->SetActive(false);
+    TestSupport::ServeUntil([&] { return Done.load(); });
+    Client.join();
+    App->Agent->FlushLog();
+    EXPECT_TRUE(Log.filter(QStringLiteral("GET /wait?name=btnNope&timeout=20000 from"))
+                    .join('\n')
+                    .contains(QStringLiteral("-> 503")))
+        << qPrintable(Log.join('\n'));
+}
