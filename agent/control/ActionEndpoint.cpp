@@ -1,5 +1,6 @@
 #include "ActionEndpoint.h"
 
+#include "ActionList.h"
 #include "ComponentPaths.h"
 #include "LaterQueue.h"
 
@@ -16,14 +17,6 @@ bool CarriesItselfOut(const QAction* AAction) {
     return AAction->inherits("TDataSetAction");
 }
 
-// Qt answers whether a signal is connected only to the object itself; a
-// member pointer taken through a subclass reads it from outside.
-struct TConnectionProbe : QObject {
-    static bool Connected(const QObject* AObject, const QMetaMethod& ASignal) {
-        return (AObject->*(&TConnectionProbe::isSignalConnected))(ASignal);
-    }
-};
-
 QAction* FindAction(const QString& AName) {
     return qobject_cast<QAction*>(FindComponentByPath(AName));
 }
@@ -35,16 +28,6 @@ void UpdateAction(QAction* AAction) {
     const int Index = Meta->indexOfMethod("update()");
     if (Index >= 0)
         Meta->method(Index).invoke(AAction, Qt::DirectConnection);
-}
-
-bool HasExecuteHandler(const QAction* AAction) {
-    const QMetaObject* Meta = AAction->metaObject();
-    const int Index = Meta->indexOfMethod("HasExecuteHandler()");
-    bool Result = false;
-    if (Index >= 0 && Meta->method(Index).invoke(const_cast<QAction*>(AAction), Qt::DirectConnection,
-                                                 Q_RETURN_ARG(bool, Result)))
-        return Result;
-    return TConnectionProbe::Connected(AAction, QMetaMethod::fromSignal(&QAction::triggered));
 }
 
 bool ExecuteAction(QAction* AAction) {

@@ -13,10 +13,6 @@ TDorvikResponse HandleAction(const TDorvikParams& AParams);
 // Lets the action switch itself on or off now: its update() where its class
 // has one.
 void UpdateAction(QAction* AAction);
-// Whether the application connected a handler to the action: the action's
-// own HasExecuteHandler() where its class has one (the connection an action
-// makes to itself does not count), else any connection to triggered.
-bool HasExecuteHandler(const QAction* AAction);
 // Triggers the action; true when something carried it out: a handler
 // connected to triggered, the action itself (dataset actions), or a
 // checkable action that toggled.
