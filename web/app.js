@@ -2,7 +2,7 @@
 import { call, forgetToken, onUnauthorized, savedConnection, saveConnection } from "./api.js";
 import { ActionsView } from "./actions.js";
 import { DatasetView } from "./datasets.js";
-import { report } from "./dom.js";
+import { guarded, report } from "./dom.js";
 import { FormPicture } from "./picture.js";
 import { PropertyTable } from "./properties.js";
 import { ExceptionsView, StateView } from "./state.js";
@@ -22,6 +22,7 @@ const tree = new ComponentTree({
   status: $("tree-status"),
   onSelect: (node) => {
     properties.show(node.path);
+    $("component-click").disabled = false;
     picture.showForm(node.path.split(".")[0]);
   },
 });
@@ -132,6 +133,12 @@ $("disconnect").addEventListener("click", () => {
 $("tree-reload").addEventListener("click", async () => {
   await tree.load();
   picture.fillForms(tree.formNames());
+});
+$("component-click").addEventListener("click", async () => {
+  const name = properties.path;
+  const async = $("component-click-async").checked;
+  const data = await guarded($("properties-status"), () => call("/click", { method: "POST", params: { name, async } }));
+  if (data) report($("properties-status"), `Clicked ${name}.`, "info");
 });
 $("state-reload").addEventListener("click", () => state.load());
 
