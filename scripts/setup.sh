@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox
   curl wrk nginx-light
+  chromium
   clang
 )
 
