@@ -12,7 +12,7 @@ export class StateView {
   async load() {
     const ping = await guarded(this.status, () => call("/ping"));
     if (!ping) return null;
-    this.summary.textContent = `${ping.application}: ${ping.formCount} forms, main form ${ping.mainForm || "(none)"}`;
+    this.summary.textContent = `${ping.application}: ${ping.formCount} ${ping.formCount === 1 ? "form" : "forms"}, main form ${ping.mainForm || "(none)"}`;
     const [machine, time] = await Promise.all([
       call("/machine").catch((error) => ({ error: error.message })),
       call("/time").catch((error) => ({ error: error.message })),

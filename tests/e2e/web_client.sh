@@ -10,4 +10,4 @@ if [ ! -x "$CHROMIUM_PATH" ]; then
 fi
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 cd "$HERE"
-exec node_modules/.bin/playwright test --config playwright.config.mjs
+exec node_modules/.bin/playwright test --config playwright.config.mjs "$@"
