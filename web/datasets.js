@@ -35,7 +35,7 @@ export class DatasetView {
     const data = await guarded(this.status, () => call("/objects"));
     if (!data) return;
     const names = (data.objects || [])
-      .filter((item) => /data ?set/i.test(item.class) && !/source/i.test(item.class))
+      .filter((item) => !item.visual && /data ?set$/i.test(item.class))
       .map((item) => item.path);
     const current = this.choice.value;
     this.choice.replaceChildren(...names.map((name) => el("option", { value: name, text: name })));

@@ -123,8 +123,11 @@ test("the dataset view pages the articles, moves the record and posts an edit", 
   await expect.poll(() => property("MainForm.lblRecords", "text")).toMatch(/^Record 2 of \d+$/);
   await page.screenshot({ path: path.join(Shots, "datasets.png") });
 
+  await page.getByLabel("Rows", { exact: true }).fill("5");
   await page.getByRole("button", { name: "Next page" }).click();
-  await expect(page.locator("#dataset-range")).toContainText("Rows 21 to 40");
+  await expect(page.locator("#dataset-range")).toContainText("Rows 6 to 10 of");
+  await expect(page.locator("#dataset-rows tbody tr")).toHaveCount(5);
+  await expect(page.locator("#dataset-rows tbody tr.current")).toHaveCount(0);
 
   const description = page.locator("#dataset-fields").getByLabel("Description", { exact: true });
   await description.fill("Edited in the browser");
