@@ -21,9 +21,9 @@ const tree = new ComponentTree({
   filterInput: $("tree-filter"),
   status: $("tree-status"),
   onSelect: (node) => {
-    properties.show(node.path);
+    properties.show(node.key);
     $("component-click").disabled = false;
-    picture.showForm(node.path.split(".")[0]);
+    picture.showForm(node.key.split(".")[0]);
   },
 });
 const picture = new FormPicture({

@@ -63,6 +63,6 @@ export class FormPicture {
     const border = Math.max(0, (picture.width - form.bounds.width) / 2);
     const title = Math.max(0, picture.height - form.bounds.height - border);
     const node = this.tree.nodeAt(picture.name, px - border, py - title);
-    if (node) this.tree.select(node.path);
+    if (node) this.tree.select(node.parentPath || node.path);
   }
 }

@@ -1,9 +1,12 @@
 // The component tree of every form: loaded whole once (the picture needs the
 // bounds), drawn lazily below the first levels, filtered by name or class.
+// Nodes are keyed by their parent path: owner paths of unnamed or repeated
+// inner widgets (every scroll area's viewport) are not unique.
 import { call } from "./api.js";
 import { el, guarded } from "./dom.js";
 
 const OpenLevels = 2;
+const keyOf = (node) => node.parentPath || node.path;
 
 export class ComponentTree {
   constructor({ container, filterInput, status, onSelect }) {
@@ -25,17 +28,17 @@ export class ComponentTree {
   }
 
   formNames() {
-    return this.forms.map((form) => form.name || form.path);
+    return this.forms.map((form) => form.name || keyOf(form));
   }
 
   form(name) {
-    return this.forms.find((form) => form.name === name || form.path === name);
+    return this.forms.find((form) => form.name === name || keyOf(form) === name);
   }
 
   // The node with this path and the chain of nodes that leads to it.
   find(path) {
     const walk = (node, chain) => {
-      if (node.path === path) return [...chain, node];
+      if (keyOf(node) === path) return [...chain, node];
       for (const child of node.children || []) {
         const found = walk(child, [...chain, node]);
         if (found) return found;
@@ -49,6 +52,7 @@ export class ComponentTree {
     return null;
   }
 
+  // Selects by parent path; the node handed on carries it as "key".
   select(path) {
     const chain = this.find(path);
     if (!chain) return;
@@ -58,7 +62,7 @@ export class ComponentTree {
     this.render();
     const button = this.buttons.get(path);
     if (button) button.scrollIntoView({ block: "nearest" });
-    this.onSelect(chain.at(-1));
+    this.onSelect({ ...chain.at(-1), key: path });
   }
 
   matches(node, filter) {
@@ -86,13 +90,13 @@ export class ComponentTree {
     const select = el("button", {
       type: "button",
       class: "node" + (node.visible === false ? " hidden-node" : "") + (this.matches(node, filter) ? "" : " context"),
-      "aria-current": node.path === this.selectedPath ? "true" : null,
-      "data-path": node.path,
-      title: node.path,
+      "aria-current": keyOf(node) === this.selectedPath ? "true" : null,
+      "data-path": keyOf(node),
+      title: keyOf(node),
       text: label,
-      onclick: () => this.select(node.path),
+      onclick: () => this.select(keyOf(node)),
     });
-    this.buttons.set(node.path, select);
+    this.buttons.set(keyOf(node), select);
     const row = el("div", { class: "row" });
     if (children.length) {
       row.append(

@@ -82,7 +82,7 @@ test("the tree shows MainForm with grdArticles, and Tab reaches its controls", a
   await connect(page);
   await expect(page.locator('#tree button.node[data-path="MainForm"]')).toHaveText("MainForm: TMainForm");
   await page.getByLabel("Filter by name or class").fill("grdArticles");
-  await expect(page.locator('#tree button.node[data-path="MainForm.grdArticles"]')).toBeVisible();
+  await expect(page.locator('#tree button.node[data-path$=".grdArticles"]')).toBeVisible();
   await page.getByLabel("Filter by name or class").fill("");
 
   await page.getByLabel("Filter by name or class").focus();
@@ -190,7 +190,10 @@ test("the picture of the main form appears and a click selects the widget under 
   const x = ((border + grid.inForm.left + grid.width / 2) * shown.width) / natural.width;
   const y = ((title + grid.inForm.top + 5) * shown.height) / natural.height;
   await picture.click({ position: { x, y } });
-  await expect(page.locator('#tree button.node[aria-current="true"]')).toHaveAttribute("data-path", /^MainForm\.grdArticles/);
+  // The grid or a widget of its own (its viewport) under the point.
+  const gridItem = page.locator('#tree li:has(> .row > button[data-path$=".grdArticles"])');
+  await expect(gridItem.locator('button.node[aria-current="true"]')).toHaveCount(1);
+  await expect(page.locator("#properties-title")).toContainText("MainForm.");
 });
 
 test("exceptions and state show without errors", async ({ page }) => {
