@@ -78,7 +78,7 @@ export class ActionsView {
     this.q("#dialogs-state").textContent = data.watching
       ? `Answering "${data.answer}" for ${remaining} matching ${data.filter || "any dialog"}.`
       : "No standing answer.";
-    const entries = data.log || data.dialogs || [];
+    const entries = data.caught || [];
     this.q("#dialogs-log").replaceChildren(
       ...(entries.length
         ? entries.map((entry) =>

@@ -48,7 +48,7 @@ export class ExceptionsView {
   async load(method = "GET") {
     const data = await guarded(this.status, () => call("/exceptions", { method }));
     if (!data) return;
-    const entries = data.exceptions || [];
+    const entries = data.caught || [];
     const list = this.root.querySelector("#exceptions-list");
     list.replaceChildren(
       ...(entries.length
@@ -56,7 +56,7 @@ export class ExceptionsView {
             el(
               "li",
               {},
-              el("strong", { text: `${entry.time ?? ""} ${entry.class ?? entry.exceptionClass ?? ""}` }),
+              el("strong", { text: `${entry.time ?? ""} ${entry.class ?? ""}` }),
               " ",
               entry.message ?? JSON.stringify(entry),
             ),
