@@ -57,7 +57,6 @@ function showView(name) {
   for (const tab of document.querySelectorAll('[role="tab"]')) {
     const selected = tab.id === `tab-${name}`;
     tab.setAttribute("aria-selected", String(selected));
-    tab.tabIndex = selected ? 0 : -1;
     $(tab.getAttribute("aria-controls")).hidden = !selected;
   }
   loaders[name]();
@@ -66,7 +65,7 @@ function showView(name) {
 const tabs = [...document.querySelectorAll('[role="tab"]')];
 for (const tab of tabs) {
   tab.addEventListener("click", () => showView(tab.id.slice(4)));
-  // Arrow keys move between tabs; Tab leaves the tab list.
+  // Every tab is in the Tab order; arrow keys move between tabs as well.
   tab.addEventListener("keydown", (event) => {
     const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
     if (!step) return;
