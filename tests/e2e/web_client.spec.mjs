@@ -196,8 +196,22 @@ test("the picture of the main form appears and a click selects the widget under 
   await expect(page.locator("#properties-title")).toContainText("MainForm.");
 });
 
-test("exceptions and state show without errors", async ({ page }) => {
+test("exceptions and state show without errors; every control is labelled and tabs take Tab", async ({ page }) => {
   await connect(page);
+  await page.getByRole("tab", { name: "Datasets" }).click();
+  await expect(page.locator("#dataset-fields input").first()).toBeVisible();
+  await page.getByRole("tab", { name: "Actions and dialogs" }).click();
+  await expect(page.getByRole("button", { name: "Run actNew" })).toBeVisible();
+  const unlabelled = await page.evaluate(() =>
+    [...document.querySelectorAll("button, input, select, textarea")]
+      .filter((c) => !(c.labels?.length || c.getAttribute("aria-label") || (c.tagName === "BUTTON" && c.textContent.trim())))
+      .map((c) => c.id || c.outerHTML.slice(0, 80)),
+  );
+  expect(unlabelled).toEqual([]);
+  await page.getByRole("tab", { name: "Properties" }).focus();
+  await page.keyboard.press("Tab");
+  await expect(page.getByRole("tab", { name: "Picture" })).toBeFocused();
+
   await page.getByRole("tab", { name: "Exceptions" }).click();
   await expect(page.locator("#exceptions-list li").first()).toBeVisible();
   await page.getByRole("tab", { name: "State" }).click();
