@@ -170,8 +170,8 @@ test("a standing answer set in the page closes the about box", async ({ page }) 
       return page.locator("#dialogs-log").textContent();
     })
     .toContain("AboutForm");
-  const ping = await rest("/ping");
-  expect(ping.formCount).toBe(1);
+  // The box is gone again: only the main form is left.
+  await expect.poll(async () => (await rest("/ping")).formCount).toBe(1);
 });
 
 test("the picture of the main form appears and a click selects the widget under it", async ({ page }) => {
