@@ -158,10 +158,18 @@ test("a standing answer set in the page closes the about box", async ({ page }) 
   await page.getByRole("button", { name: "Set answer" }).click();
   await expect(page.locator("#dialogs-state")).toContainText("AboutForm");
 
+  // The About button sits on the log page: the navigation's Log button
+  // shows it (a click that is waited for), then the About button opens the
+  // box (a click that is not, as the box is modal).
   await page.getByRole("tab", { name: "Properties" }).click();
-  await showInTree(page, "btnAbout");
+  await showInTree(page, "btnLog");
+  await page.getByLabel("Click without waiting").uncheck();
   await page.getByRole("button", { name: "Click it" }).click();
   await expect(page.locator("#properties-status")).toContainText("Clicked");
+  await showInTree(page, "btnAbout");
+  await page.getByLabel("Click without waiting").check();
+  await page.getByRole("button", { name: "Click it" }).click();
+  await expect(page.locator("#properties-status")).toContainText("btnAbout");
 
   await page.getByRole("tab", { name: "Actions and dialogs" }).click();
   await expect
@@ -175,6 +183,8 @@ test("a standing answer set in the page closes the about box", async ({ page }) 
 });
 
 test("the picture of the main form appears and a click selects the widget under it", async ({ page }) => {
+  // The articles page, whatever an earlier test showed.
+  await rest("/click", { name: "MainForm.btnArticles" }, { method: "POST" });
   await connect(page);
   await page.getByRole("tab", { name: "Picture" }).click();
   const picture = page.locator("#picture");
