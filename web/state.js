@@ -2,6 +2,15 @@
 import { call } from "./api.js";
 import { el, guarded } from "./dom.js";
 
+// Nested answers (processor, system) show their name, else their members.
+const shown = (value) =>
+  value && typeof value === "object"
+    ? value.name ??
+      Object.entries(value)
+        .map(([key, member]) => `${key} ${typeof member === "object" ? JSON.stringify(member) : member}`)
+        .join(", ")
+    : value;
+
 export class StateView {
   constructor({ summary, details, status }) {
     this.summary = summary;
@@ -23,8 +32,8 @@ export class StateView {
       ["Forms", ping.formCount],
       ["Computer", machine.computer ?? machine.error],
       ["User", machine.user],
-      ["Processor", machine.processor],
-      ["System", typeof machine.os === "object" ? machine.os?.name ?? JSON.stringify(machine.os) : machine.os],
+      ["Processor", shown(machine.processor)],
+      ["System", shown(machine.os)],
       ["Local time", time.local ?? time.error],
       ["Time zone", time.timeZone],
     ];
