@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox
   curl wrk nginx-light
+  chromium
   clang
   libclang-rt-dev
 )
