@@ -4,6 +4,7 @@
 #include "DorvikAgent.h"
 #include "http/HttpServer.h"
 
+#include "ExceptionMonitor.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 
@@ -13,7 +14,10 @@
 #include <QMetaProperty>
 #include <QWidget>
 
-TDorvikAgent::TDorvikAgent(QObject* AOwner) : QObject(AOwner), FLifeRef(std::make_shared<TDorvikLifeline>()) {
+TDorvikAgent::TDorvikAgent(QObject* AOwner)
+    : QObject(AOwner), FLifeRef(std::make_shared<TDorvikLifeline>()),
+      FExceptionMonitor(
+          std::make_unique<TDorvikExceptionMonitor>(this, [this](const QString& ALine) { Log(ALine); })) {
     // The window the agent sits on is the first form a client sees.
     if (auto* Widget = qobject_cast<QWidget*>(AOwner))
         Dorvik::NoteForm(Widget->window());
@@ -25,6 +29,7 @@ TDorvikAgent::~TDorvikAgent() {
     FStopPending = false;
     FStopTimer.reset();
     StopServer(false);
+    FExceptionMonitor.reset();
 }
 
 void TDorvikAgent::SetActive(bool AValue) {
@@ -93,6 +98,48 @@ void TDorvikAgent::SetFileRoot(const QString& AValue) {
 void TDorvikAgent::SetOnCustomRequest(TDorvikCustomRequestEvent AHandler) {
     FOnCustomRequest = std::move(AHandler);
     Write(&TSettings::HasCustomHandler, static_cast<bool>(FOnCustomRequest));
+}
+
+bool TDorvikAgent::LogExceptions() const {
+    return FExceptionMonitor->LogExceptions();
+}
+
+void TDorvikAgent::SetLogExceptions(bool AValue) {
+    FExceptionMonitor->SetLogExceptions(AValue);
+    if (ServerRunning())
+        FExceptionMonitor->LogMissingHook();
+}
+
+bool TDorvikAgent::HoldOnException() const {
+    return FExceptionMonitor->HoldOnException();
+}
+
+void TDorvikAgent::SetHoldOnException(bool AValue) {
+    FExceptionMonitor->SetHoldOnException(AValue);
+}
+
+int TDorvikAgent::HoldIdleTimeout() const {
+    return FExceptionMonitor->HoldTimeout();
+}
+
+void TDorvikAgent::SetHoldIdleTimeout(int AValue) {
+    FExceptionMonitor->SetHoldTimeout(AValue);
+}
+
+QString TDorvikAgent::ExceptionNotifyUrl() const {
+    return FExceptionMonitor->ExceptionNotifyUrl();
+}
+
+void TDorvikAgent::SetExceptionNotifyUrl(const QString& AValue) {
+    FExceptionMonitor->SetExceptionNotifyUrl(AValue);
+}
+
+void TDorvikAgent::SetOnUnhandledException(TDorvikExceptionEvent AHandler) {
+    FExceptionMonitor->SetOnUnhandledException(std::move(AHandler));
+}
+
+void TDorvikAgent::ReportException(std::exception_ptr E, const QString& AInfo) {
+    FExceptionMonitor->ReportException(this, E, AInfo);
 }
 
 TDorvikAccess TDorvikAgent::GetAreaAccess(TDorvikArea AArea) const {
@@ -165,7 +212,7 @@ TDorvikContext TDorvikAgent::Context() {
     C.LogRequests = S.LogRequests;
     C.HasCustomHandler = S.HasCustomHandler;
     C.IsStopping = [this] { return FStopping.load(); };
-    C.OnRequest = [this] { ++FRequestCount; };
+    C.OnRequest = [Monitor = FExceptionMonitor.get()] { Monitor->CountRequest(); };
     C.OnDispatch = [this](const QString& AMethod, const QString& APath, const TDorvikParams& AParams,
                           const QString& ABody) { return SafeDispatch(AMethod, APath, AParams, ABody); };
     C.OnLog = [this](const QString& ALine) { Log(ALine); };

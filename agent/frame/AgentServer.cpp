@@ -4,7 +4,7 @@
 #include "DorvikAgent.h"
 #include "http/HttpServer.h"
 
-#include "DorvikApplication.h"
+#include "ExceptionMonitor.h"
 #include "MainThread.h"
 
 #include <atomic>
@@ -40,9 +40,7 @@ void TDorvikAgent::StartServer() {
         FServer.reset();
         throw;
     }
-    if (!Dorvik::ExceptionsHooked())
-        Log(QStringLiteral("Unhandled exceptions are not hooked: the application object is not a "
-                           "TDorvikApplication."));
+    FExceptionMonitor->LogMissingHook();
     LogStartLine();
 }
 

@@ -3,6 +3,7 @@
 #include "ActionEndpoint.h"
 #include "ClickEndpoint.h"
 #include "ComponentTree.h"
+#include "ExceptionMonitor.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 #include "WaitEndpoint.h"
@@ -38,7 +39,14 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/property"), Property},
         {QStringLiteral("/action"), [](const TDorvikCall& C) { return HandleAction(C.Params); }},
         {QStringLiteral("/click"), [](const TDorvikCall& C) { return HandleClick(C.Params); }},
-        {QStringLiteral("/wait"), [](const TDorvikCall& C) { return HandleWait(C.Context, C.Params); }},
+        {QStringLiteral("/wait"),
+         [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
+        {QStringLiteral("/exceptions"),
+         [](const TDorvikCall& C) {
+             return C.Agent.ExceptionMonitor()->HandleExceptions(C.Context, C.Method, C.Params);
+         }},
+        {QStringLiteral("/resume"),
+         [](const TDorvikCall& C) { return C.Agent.ExceptionMonitor()->HandleResume(); }},
     };
     return Table;
 }

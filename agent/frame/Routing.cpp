@@ -3,6 +3,7 @@
 
 #include "DorvikAgent.h"
 
+#include "ExceptionMonitor.h"
 #include "MainThread.h"
 #include "McpServer.h"
 #include "ObjectModel.h"
@@ -63,7 +64,7 @@ TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QStr
         if (M == QStringLiteral("OPTIONS") && S.HasCustomHandler)
             return Dorvik::OptionsResponse(QStringLiteral("GET,POST,PUT,DELETE"));
         if (M != QStringLiteral("OPTIONS"))
-            ++FRequestCount;
+            FExceptionMonitor->CountRequest();
         return HandleCustom(AMethod, Rest, AParams, ABody);
     }
 
@@ -75,7 +76,7 @@ TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QStr
         return ClosedResponse(APath);
     if (M == QStringLiteral("OPTIONS"))
         return Dorvik::OptionsResponse(Dorvik::MethodsForAccess(Row, Access));
-    ++FRequestCount;
+    FExceptionMonitor->CountRequest();
     if (Row.Area != arSystem && Access == acReadOnly && Dorvik::ChangesApplication(M, P))
         return MethodRefused(
             Dorvik::Format(QStringLiteral("Information only: %s %s would change something."), AMethod, APath),

@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+class TDorvikExceptionMonitor;
+
 using TDorvikServerEvent = std::function<void(QObject* Sender, THttpServer* AServer)>;
 
 class TDorvikAgent : public QObject {
@@ -70,10 +72,6 @@ private:
         QString DialogFormFilter;
         QString FileRoot;
         int MaxFileBytes = 1048576;
-        bool LogExceptions = false;
-        bool HoldOnException = false;
-        int HoldIdleTimeout = 300000;
-        QString ExceptionNotifyUrl;
         bool Encrypted = false;
         bool HasCustomHandler = false;
     };
@@ -134,24 +132,27 @@ public:
     void SetFileRoot(const QString& AValue);
     int MaxFileBytes() const { return Read(&TSettings::MaxFileBytes); }
     void SetMaxFileBytes(int AValue) { Write(&TSettings::MaxFileBytes, AValue); }
-    bool LogExceptions() const { return Read(&TSettings::LogExceptions); }
-    void SetLogExceptions(bool AValue) { Write(&TSettings::LogExceptions, AValue); }
-    bool HoldOnException() const { return Read(&TSettings::HoldOnException); }
-    void SetHoldOnException(bool AValue) { Write(&TSettings::HoldOnException, AValue); }
-    int HoldIdleTimeout() const { return Read(&TSettings::HoldIdleTimeout); }
-    void SetHoldIdleTimeout(int AValue) { Write(&TSettings::HoldIdleTimeout, AValue); }
-    QString ExceptionNotifyUrl() const { return Read(&TSettings::ExceptionNotifyUrl); }
-    void SetExceptionNotifyUrl(const QString& AValue) { Write(&TSettings::ExceptionNotifyUrl, AValue); }
+    // The exception monitor keeps these.
+    bool LogExceptions() const;
+    void SetLogExceptions(bool AValue);
+    bool HoldOnException() const;
+    void SetHoldOnException(bool AValue);
+    int HoldIdleTimeout() const;
+    void SetHoldIdleTimeout(int AValue);
+    QString ExceptionNotifyUrl() const;
+    void SetExceptionNotifyUrl(const QString& AValue);
 
     // Events.
     void SetOnLog(TDorvikLogEvent AHandler) { FOnLog = std::move(AHandler); }
     void SetOnCustomRequest(TDorvikCustomRequestEvent AHandler);
     void SetOnCreateServer(TDorvikServerEvent AHandler) { FOnCreateServer = std::move(AHandler); }
-    void SetOnUnhandledException(TDorvikExceptionEvent AHandler) {
-        FOnUnhandledException = std::move(AHandler);
-    }
+    void SetOnUnhandledException(TDorvikExceptionEvent AHandler);
 
     QString BaseUrl() const;
+    // Records an exception the application caught itself, as if it had
+    // left an event handler (a hold included).
+    void ReportException(std::exception_ptr E, const QString& AInfo = QString());
+    TDorvikExceptionMonitor* ExceptionMonitor() const { return FExceptionMonitor.get(); }
     TDorvikAccess EffectiveAccess(TDorvikArea AArea) const;
     TDorvikAccess GetAreaAccess(TDorvikArea AArea) const;
     void SetAreaAccess(TDorvikArea AArea, TDorvikAccess AValue);
@@ -277,7 +278,6 @@ private:
     TDorvikCustomRequestEvent FOnCustomRequest;
     TDorvikLogEvent FOnLog;
     TDorvikServerEvent FOnCreateServer;
-    TDorvikExceptionEvent FOnUnhandledException;
     std::atomic<bool> FStopping{false};
     bool FStopPending = false;
     std::unique_ptr<QTimer> FStopTimer;
@@ -287,5 +287,5 @@ private:
     std::atomic<bool> FDestroying{false};
     std::mutex FLogLock;
     std::deque<QString> FPendingLog;
-    std::atomic<long long> FRequestCount{0};
+    std::unique_ptr<TDorvikExceptionMonitor> FExceptionMonitor;
 };
