@@ -4,8 +4,10 @@
 #include "LaterQueue.h"
 
 #include <QAction>
-#include <QMetaMethod>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QToolButton>
 
 namespace Dorvik {
 
@@ -16,13 +18,24 @@ bool CarriesItselfOut(const QAction* AAction) {
     return AAction->inherits("TDataSetAction");
 }
 
-// Qt answers whether a signal is connected only to the object itself; a
+// Qt tells how many receivers a signal has only to the object itself; a
 // member pointer taken through a subclass reads it from outside.
 struct TConnectionProbe : QObject {
-    static bool Connected(const QObject* AObject, const QMetaMethod& ASignal) {
-        return (AObject->*(&TConnectionProbe::isSignalConnected))(ASignal);
+    static int Receivers(const QObject* AObject, const char* ASignal) {
+        return (AObject->*(&TConnectionProbe::receivers))(ASignal);
     }
 };
+
+// Connections Qt itself makes to triggered: the action's group and every
+// menu, menu bar and tool button that shows it.
+int ConnectionsOfQt(const QAction* AAction) {
+    int Count = AAction->actionGroup() ? 1 : 0;
+    for (const QObject* Shown : AAction->associatedObjects())
+        if (qobject_cast<const QMenu*>(Shown) || qobject_cast<const QMenuBar*>(Shown) ||
+            qobject_cast<const QToolButton*>(Shown))
+            ++Count;
+    return Count;
+}
 
 QAction* FindAction(const QString& AName) {
     return qobject_cast<QAction*>(FindComponentByPath(AName));
@@ -44,7 +57,7 @@ bool HasExecuteHandler(const QAction* AAction) {
     if (Index >= 0 && Meta->method(Index).invoke(const_cast<QAction*>(AAction), Qt::DirectConnection,
                                                  Q_RETURN_ARG(bool, Result)))
         return Result;
-    return TConnectionProbe::Connected(AAction, QMetaMethod::fromSignal(&QAction::triggered));
+    return TConnectionProbe::Receivers(AAction, SIGNAL(triggered(bool))) > ConnectionsOfQt(AAction);
 }
 
 bool ExecuteAction(QAction* AAction) {

@@ -15,7 +15,8 @@ TDorvikResponse HandleAction(const TDorvikParams& AParams);
 void UpdateAction(QAction* AAction);
 // Whether the application connected a handler to the action: the action's
 // own HasExecuteHandler() where its class has one (the connection an action
-// makes to itself does not count), else any connection to triggered.
+// makes to itself does not count), else a connection to triggered besides
+// those of its group and of the menus and tool buttons that show it.
 bool HasExecuteHandler(const QAction* AAction);
 // Triggers the action; true when something carried it out: a handler
 // connected to triggered, the action itself (dataset actions), or a
