@@ -267,6 +267,8 @@ void TMainForm::actAboutExecute() {
         ~TForget() { AboutForm = nullptr; }
     } Forget;
     Box->exec();
+    // Back to this form, also where no window manager hands the activation back.
+    activateWindow();
 }
 
 void TMainForm::actClearExecute() {

@@ -5,7 +5,6 @@
 #include "LaterQueue.h"
 
 #include <QAction>
-#include <QMetaMethod>
 #include <QPointer>
 
 namespace Dorvik {

@@ -2,6 +2,7 @@
 
 #include "ComponentPaths.h"
 #include "ControlState.h"
+#include "ExceptionMonitor.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "ValueRendering.h"
@@ -38,6 +39,45 @@ TJson Waited(bool AMet, qint64 AWaitedMs) {
 TDorvikResponse StoppingResponse(qint64 AWaitedMs) {
     return TDorvikResponse::Json(
         FromAscii(ErrorJson(QStringLiteral("The server is stopping."), Waited(false, AWaitedMs))), 503);
+}
+
+void Pause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+}
+
+// The monitor's fields are read without its lock: each is one word that only
+// grows or flips.
+TDorvikResponse WaitForException(const TDorvikContext& C, const TDorvikExceptionMonitor& AMonitor,
+                                 int ATimeout) {
+    // A held exception counts as one that has arrived.
+    const int Baseline = AMonitor.ExceptionSerial() - (AMonitor.Holding() ? 1 : 0);
+    const auto Arrived = [&] { return AMonitor.ExceptionSerial() != Baseline; };
+    QElapsedTimer Watch;
+    Watch.start();
+    while (!Arrived() && Watch.elapsed() < ATimeout && !C.Stopping())
+        Pause();
+    const qint64 Waited = Watch.elapsed();
+    if (!Arrived() && C.Stopping())
+        return StoppingResponse(Waited);
+    TJson Data = TJson::object();
+    Data["waitedMs"] = Waited;
+    if (!Arrived()) {
+        Data["logging"] = AMonitor.LogExceptions();
+        return TDorvikResponse::Json(
+            FromAscii(
+                ErrorJson(Format(QStringLiteral("No unhandled exception within %d ms."), ATimeout), Data)),
+            408);
+    }
+    QString Class, Message, Info;
+    QDateTime Time;
+    const bool Holding = AMonitor.HeldSnapshot(Class, Message, Info, Time);
+    Data["exceptionClass"] = Utf8(Class);
+    Data["exceptionMessage"] = Utf8(Message);
+    Data["holding"] = Holding;
+    Data["holdIdleTimeout"] = AMonitor.HoldTimeout();
+    if (!Info.trimmed().isEmpty())
+        Data["info"] = TDorvikExceptionMonitor::InfoValue(Info);
+    return OkResponse(Data, 200);
 }
 
 bool MainThreadAnswersSoon() {
@@ -100,14 +140,18 @@ bool StateHolds(const QWidget* ATarget, TWaitState AState) {
     return false;
 }
 
-TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikParams& AParams) {
+TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikExceptionMonitor& AMonitor,
+                           const TDorvikParams& AParams) {
     const QString WantedName = AParams.Value(QStringLiteral("name")).trimmed();
     const QString WantedState = AParams.Value(QStringLiteral("state")).trimmed().toLower();
     const bool Idle = ParamFlag(&AParams, QStringLiteral("idle"));
+    const bool Exception = ParamFlag(&AParams, QStringLiteral("exception"));
     const int Timeout = TimeoutOf(AParams);
-    if (WantedName.isEmpty() && !Idle)
+    if (WantedName.isEmpty() && !Idle && !Exception)
         return ErrorResponse(QStringLiteral("One of the parameters name, idle or exception is required."),
                              400);
+    if (Exception)
+        return WaitForException(C, AMonitor, Timeout);
     TWaitState State = TWaitState::Exists;
     if (!WaitStateFromText(WantedState, State))
         return ErrorResponse(QStringLiteral("Unknown state: ") + WantedState + QStringLiteral(" (allowed: ") +

@@ -1,6 +1,7 @@
 #pragma once
-// /wait: waits until a form or control reaches a state, or until the main
-// thread is free, and says whether that happened in time. The loop runs on
+// /wait: waits until a form or control reaches a state, until the main
+// thread is free, or until an unhandled exception arrives, and says whether
+// that happened in time. The loop runs on
 // the request's own thread and touches the user interface only in short
 // main-thread calls, so the application runs on while it waits.
 
@@ -8,6 +9,8 @@
 
 #include <QStringList>
 #include <QWidget>
+
+class TDorvikExceptionMonitor;
 
 namespace Dorvik {
 
@@ -23,6 +26,7 @@ QWidget* WaitTarget(const QString& AName);
 // Whether ATarget (null: there is none) is in AState now. Main thread only.
 bool StateHolds(const QWidget* ATarget, TWaitState AState);
 
-TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikParams& AParams);
+TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikExceptionMonitor& AMonitor,
+                           const TDorvikParams& AParams);
 
 } // namespace Dorvik

@@ -4,9 +4,9 @@
 #include "DorvikAgent.h"
 #include "http/HttpServer.h"
 
+#include "DialogWatcher.h"
 #include "ExceptionMonitor.h"
 #include "FileRoot.h"
-#include "DialogWatcher.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 

@@ -1,23 +1,23 @@
 #include "RouteTable.h"
 
+#include "ActionEndpoint.h"
 #include "ActionList.h"
+#include "ClickEndpoint.h"
 #include "ComponentTree.h"
-#include "FocusEndpoint.h"
-#include "MachineInfo.h"
-#include "ExceptionMonitor.h"
-#include "DirectoryEndpoint.h"
-#include "FileEndpoint.h"
-#include "MoveEndpoints.h"
 #include "DatasetEndpoint.h"
+#include "DialogWatcher.h"
+#include "DirectoryEndpoint.h"
+#include "ExceptionMonitor.h"
+#include "FileEndpoint.h"
+#include "FocusEndpoint.h"
+#include "KeyEndpoint.h"
+#include "MachineInfo.h"
+#include "MouseEndpoint.h"
+#include "MoveEndpoints.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
-#include "TimeEndpoint.h"
 #include "Screenshot.h"
-#include "ActionEndpoint.h"
-#include "ClickEndpoint.h"
-#include "DialogWatcher.h"
-#include "KeyEndpoint.h"
-#include "MouseEndpoint.h"
+#include "TimeEndpoint.h"
 #include "WaitEndpoint.h"
 #include "WindowEndpoint.h"
 
@@ -83,7 +83,8 @@ const QHash<QString, TDorvikHandler>& Handlers() {
          [](const TDorvikCall& C) { return HandleScreenshot(C.Context, C.Method, C.Params); }},
         {QStringLiteral("/action"), [](const TDorvikCall& C) { return HandleAction(C.Params); }},
         {QStringLiteral("/click"), [](const TDorvikCall& C) { return HandleClick(C.Params); }},
-        {QStringLiteral("/wait"), [](const TDorvikCall& C) { return HandleWait(C.Context, C.Params); }},
+        {QStringLiteral("/wait"),
+         [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),
          [](const TDorvikCall& C) { return HandleWindow(&C.Agent, C.Method, C.Params); }},
         {QStringLiteral("/key"), [](const TDorvikCall& C) { return HandleKey(C.Params); }},

@@ -5,10 +5,11 @@
 #include "ObjectModel.h"
 #include "ValueRendering.h"
 
-#include "DataSetActions.h"
-
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaMethod>
+#include <QToolButton>
 
 namespace Dorvik {
 
@@ -60,19 +61,35 @@ private:
     int FCount = 0;
 };
 
-// Qt asks an object's connections only from within; a member pointer taken
-// in a subclass reaches the question for any object, legally.
-struct TConnectionQuery : QObject {
-    static constexpr auto IsConnected = &TConnectionQuery::isSignalConnected;
+// Qt tells how many receivers a signal has only to the object itself; a
+// member pointer taken through a subclass reads it from outside.
+struct TConnectionProbe : QObject {
+    static int Receivers(const QObject* AObject, const char* ASignal) {
+        return (AObject->*(&TConnectionProbe::receivers))(ASignal);
+    }
 };
+
+// Connections Qt itself makes to triggered: the action's group and every
+// menu, menu bar and tool button that shows it.
+int ConnectionsOfQt(const QAction* AAction) {
+    int Count = AAction->actionGroup() ? 1 : 0;
+    for (const QObject* Shown : AAction->associatedObjects())
+        if (qobject_cast<const QMenu*>(Shown) || qobject_cast<const QMenuBar*>(Shown) ||
+            qobject_cast<const QToolButton*>(Shown))
+            ++Count;
+    return Count;
+}
 
 } // namespace
 
 bool HasExecuteHandler(const QAction* AAction) {
-    if (const auto* Own = qobject_cast<const TDataSetAction*>(AAction))
-        return Own->HasExecuteHandler();
-    static const QMetaMethod Triggered = QMetaMethod::fromSignal(&QAction::triggered);
-    return AAction && (AAction->*TConnectionQuery::IsConnected)(Triggered);
+    const QMetaObject* Meta = AAction->metaObject();
+    const int Index = Meta->indexOfMethod("HasExecuteHandler()");
+    bool Result = false;
+    if (Index >= 0 && Meta->method(Index).invoke(const_cast<QAction*>(AAction), Qt::DirectConnection,
+                                                 Q_RETURN_ARG(bool, Result)))
+        return Result;
+    return TConnectionProbe::Receivers(AAction, SIGNAL(triggered(bool))) > ConnectionsOfQt(AAction);
 }
 
 TDorvikResponse HandleActions(const TDorvikContext& C, const TDorvikParams& AParams) {

@@ -10,9 +10,10 @@ namespace Dorvik {
 
 TDorvikResponse HandleActions(const TDorvikContext& C, const TDorvikParams& AParams);
 
-// An execute handler is connected to triggered; actions that carry
-// themselves out (the data layer's) are asked, because they connect their
-// own triggered.
+// Whether the application connected a handler to the action: the action's
+// own HasExecuteHandler() where its class has one (the data layer's actions
+// connect their own triggered), else a connection to triggered besides those
+// of its group and of the menus and tool buttons that show it.
 bool HasExecuteHandler(const QAction* AAction);
 
 } // namespace Dorvik

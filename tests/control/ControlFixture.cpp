@@ -4,10 +4,12 @@
 #include "LaterQueue.h"
 #include "TestSupport.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,6 +116,20 @@ TControlApp::TControlApp() {
     actThrow = MakeAction(new QAction, aclMain, "actThrow");
     QObject::connect(actThrow, &QAction::triggered, Main, [] { throw std::logic_error("the action broke"); });
 
+    mnuMain = std::make_unique<QMenu>();
+    grpActions = std::make_unique<QActionGroup>(nullptr);
+    grpActions->setExclusive(false);
+    actShown = MakeAction(new QAction, aclMain, "actShown");
+    QObject::connect(actShown, &QAction::triggered, Main, Note(QStringLiteral("actShown")));
+    actShownIdle = MakeAction(new QAction, aclMain, "actShownIdle");
+    auto* tbtShown = Make<QToolButton>(Main, "tbtShown", 420, 10, 60, 24);
+    for (QAction* Shown : {actShown, actShownIdle}) {
+        mnuMain->addAction(Shown);
+        grpActions->addAction(Shown);
+        tbtShown->addAction(Shown);
+    }
+    tbtShown->setDefaultAction(actShownIdle);
+
     Second = new QWidget;
     Second->setObjectName(QStringLiteral("frmSecond"));
     Second->setGeometry(300, 300, 200, 100);
@@ -135,6 +151,8 @@ TControlApp::TControlApp() {
 TControlApp::~TControlApp() {
     delete Second;
     delete Main;
+    mnuMain.reset();
+    grpActions.reset();
 }
 
 void ControlTest::SetUp() {

@@ -19,10 +19,12 @@
 #include <memory>
 #include <ostream>
 
+class QActionGroup;
 class QCheckBox;
 class QDialog;
 class QFrame;
 class QGroupBox;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -85,6 +87,11 @@ public:
     QAction* actToggle = nullptr;
     QAction* actIdle = nullptr;
     QAction* actThrow = nullptr;
+    // Shown in a menu, a tool button and a group, which connect to it too.
+    QAction* actShown = nullptr;
+    QAction* actShownIdle = nullptr;
+    std::unique_ptr<QMenu> mnuMain;
+    std::unique_ptr<QActionGroup> grpActions;
 
     QWidget* Second = nullptr;
     QPushButton* btnSaveSecond = nullptr;

@@ -82,3 +82,15 @@ TEST_F(LaterQueueTest, ExceptionAfterTheAnswerReachesTheApplicationAndServingGoe
     EXPECT_EQ(Exceptions, QStringList{"std::runtime_error: the click broke"});
     EXPECT_EQ(Ping.Status, 200);
 }
+
+TEST_F(LaterQueueTest, ExceptionMonitorSeesWhatQueuedWorkThrows) {
+    App->Agent->SetLogExceptions(true);
+    EXPECT_EQ(Post(QStringLiteral("/action?name=actThrow&async=1")).Status, 202);
+    RunQueuedWork();
+    const TAnswer A = Get(QStringLiteral("/exceptions"));
+    App->Agent->SetLogExceptions(false);
+    ASSERT_EQ(A.Data()["count"], 1) << qPrintable(A.Text);
+    EXPECT_EQ(A.Data()["caught"][0]["class"], "std::logic_error");
+    EXPECT_EQ(A.Data()["caught"][0]["message"], "the action broke");
+    EXPECT_EQ(Exceptions, QStringList{"std::logic_error: the action broke"}) << "and hands it on";
+}

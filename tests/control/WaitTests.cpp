@@ -4,6 +4,7 @@
 
 #include "ControlFixture.h"
 
+#include "ExceptionMonitor.h"
 #include "TestSupport.h"
 
 #include <QPushButton>
@@ -182,4 +183,97 @@ TEST_F(WaitTest, StoppingServerEndsAWaitWith503) {
                     .join('\n')
                     .contains(QStringLiteral("-> 503")))
         << qPrintable(Log.join('\n'));
+}
+
+namespace {
+
+// Waits for exceptions: the monitor is hooked in and passes each exception
+// on to the fixture's handler, which notes it.
+class ExceptionWaitTest : public WaitTest {
+protected:
+    void SetUp() override {
+        WaitTest::SetUp();
+        App->Agent->SetLogExceptions(true);
+    }
+    void TearDown() override {
+        App->Agent->SetLogExceptions(false);
+        WaitTest::TearDown();
+    }
+    static void ThrowFromATimer(QObject* AContext, int ADelayMs) {
+        QTimer::singleShot(ADelayMs, Qt::PreciseTimer, AContext,
+                           [] { throw std::out_of_range("the timer broke"); });
+    }
+};
+
+} // namespace
+
+TEST_F(ExceptionWaitTest, MetByAnExceptionFromATimer) {
+    ThrowFromATimer(App->Main, 150);
+    // Name, state and idle do not count in this branch.
+    const TAnswer A =
+        CallAside(rmGet, QStringLiteral("/wait?exception=1&name=btnNope&state=shown&timeout=5000"));
+    EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
+    EXPECT_GE(A.Data()["waitedMs"].get<int>(), 100);
+    TJson Expected = A.Data();
+    Expected["exceptionClass"] = "std::out_of_range";
+    Expected["exceptionMessage"] = "the timer broke";
+    Expected["holding"] = false;
+    Expected["holdIdleTimeout"] = 300000;
+    EXPECT_EQ(A.Data(), Expected);
+    EXPECT_EQ(A.Data().size(), 5u) << "no info without any";
+    EXPECT_EQ(Exceptions, QStringList{"std::out_of_range: the timer broke"});
+}
+
+TEST_F(ExceptionWaitTest, NoExceptionAnswers408AndSaysWhetherAnyAreLogged) {
+    for (const bool Logging : {true, false}) {
+        App->Agent->SetLogExceptions(Logging);
+        const TAnswer A = CallAside(rmGet, QStringLiteral("/wait?exception=true&timeout=120"));
+        EXPECT_EQ(A.Status, 408);
+        EXPECT_EQ(A.Error(), "No unhandled exception within 120 ms.");
+        EXPECT_GE(A.Data()["waitedMs"].get<int>(), 120);
+        EXPECT_EQ(A.Data()["logging"], Logging);
+        EXPECT_EQ(A.Data().size(), 2u);
+    }
+}
+
+TEST_F(ExceptionWaitTest, ExceptionBeforeTheWaitDoesNotCount) {
+    ThrowFromATimer(App->Main, 0);
+    ASSERT_TRUE(TestSupport::ServeUntil([this] { return !Exceptions.isEmpty(); }));
+    EXPECT_EQ(Get(QStringLiteral("/wait?exception=1&timeout=0")).Status, 408);
+}
+
+TEST_F(ExceptionWaitTest, ReportedInformationComesAlong) {
+    const struct {
+        const char* Info;
+        TJson Expected;
+    } Cases[] = {
+        {R"({"order":7})", {{"order", 7}}},
+        {"not json", "not json"},
+    };
+    for (const auto& Case : Cases) {
+        QTimer::singleShot(100, App->Main, [this, &Case] {
+            App->Agent->ReportException(std::make_exception_ptr(std::runtime_error("caught")),
+                                        QString::fromUtf8(Case.Info));
+        });
+        const TAnswer A = CallAside(rmGet, QStringLiteral("/wait?exception=1&timeout=5000"));
+        EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
+        EXPECT_EQ(A.Data()["info"], Case.Expected) << Case.Info;
+    }
+}
+
+TEST_F(ExceptionWaitTest, HeldExceptionAnswersAtOnce) {
+    App->Agent->SetHoldOnException(true);
+    ThrowFromATimer(App->Main, 0);
+    TAnswer Waited, Resumed;
+    TestSupport::RunWhileServing([&] {
+        while (!App->Agent->ExceptionMonitor()->Holding())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Waited = Call(rmGet, QStringLiteral("/wait?exception=1&timeout=0"));
+        Resumed = Call(rmPost, QStringLiteral("/resume"));
+    });
+    EXPECT_EQ(Waited.Status, 200) << qPrintable(Waited.Text);
+    EXPECT_EQ(Waited.Data()["holding"], true);
+    EXPECT_EQ(Waited.Data()["exceptionClass"], "std::out_of_range");
+    EXPECT_EQ(Resumed.Status, 200) << qPrintable(Resumed.Text);
+    EXPECT_TRUE(TestSupport::ServeUntil([this] { return !App->Agent->ExceptionMonitor()->Holding(); }));
 }

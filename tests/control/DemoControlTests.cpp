@@ -1,0 +1,170 @@
+// Operating Stock Manager's main form: actions, clicks on its kinds of
+// controls, and the about box round trip over HTTP while the box is modal.
+
+#include "DataGrid.h"
+#include "DataSetActions.h"
+#include "DemoAbout.h"
+#include "DemoData.h"
+#include "DemoMain.h"
+#include "DorvikAgent.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TAnswer {
+    int Status = 0;
+    TJson Json;
+    QString Text;
+    const TJson& Data() const { return Json["data"]; }
+    std::string Error() const { return Json.value("error", std::string()); }
+};
+
+class DemoControl : public ::testing::Test {
+protected:
+    TStockData Data;
+    std::unique_ptr<TMainForm> Form;
+
+    void SetUp() override {
+        TMainFormOptions Options;
+        Options.AgentPort = 0;
+        Form = std::make_unique<TMainForm>(&Data, Options);
+        Form->show();
+        Form->activateWindow();
+        ASSERT_TRUE(TestSupport::ServeUntil([this] { return Form->isActiveWindow(); }));
+    }
+
+    TAnswer Call(TDorvikMethod AMethod, const QString& AUrl) {
+        TAnswer A;
+        EXPECT_TRUE(Form->Agent->Execute(AMethod, AUrl, QString(), A.Status, A.Text)) << qPrintable(AUrl);
+        A.Json = TJson::parse(A.Text.toStdString(), nullptr, false);
+        return A;
+    }
+    TAnswer Post(const QString& AUrl) { return Call(rmPost, AUrl); }
+
+    // A request over the network with the form's token.
+    TAnswer Http(const char* AMethod, const std::string& ATarget) {
+        const std::string Request =
+            std::string(AMethod) + ' ' + ATarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+            TMainFormOptions::DefaultToken + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        const TestSupport::THttpAnswer Raw =
+            TestSupport::SendRaw("127.0.0.1", Form->Agent->ListeningPort(), Request);
+        TAnswer A;
+        A.Status = Raw.Status;
+        A.Text = QString::fromStdString(Raw.Body);
+        A.Json = TJson::parse(Raw.Body, nullptr, false);
+        return A;
+    }
+
+    int Articles() const { return Data.cdsArticle->RecordCount(); }
+};
+
+const TJson* FindForm(const TJson& AForms, const std::string& AName) {
+    for (const TJson& F : AForms)
+        if (F["name"] == AName)
+            return &F;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(DemoControl, NewActionCreatesAnArticleAndTheFormFollows) {
+    const int Before = Articles();
+    const TAnswer A = Post(QStringLiteral("/action?name=actNew"));
+    EXPECT_EQ(A.Status, 200);
+    EXPECT_EQ(A.Text, QStringLiteral(R"({"ok":true,"data":{"name":"actNew","executed":true}})"));
+    EXPECT_EQ(Articles(), Before + 1);
+    EXPECT_EQ(Form->grdArticles->model()->rowCount(), Before + 1);
+    EXPECT_EQ(Form->lblRecords->text(),
+              QStringLiteral("Record %1 of %2").arg(Data.cdsArticle->RecNo()).arg(Before + 1));
+}
+
+TEST_F(DemoControl, DatasetActionCarriesItselfOutUntilItSwitchesItselfOff) {
+    Data.cdsArticle->First();
+    const TAnswer A = Post(QStringLiteral("/action?name=actNextArticle"));
+    EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
+    EXPECT_EQ(Data.cdsArticle->RecNo(), 2);
+    Data.cdsArticle->Last();
+    EXPECT_EQ(Post(QStringLiteral("/action?name=actNextArticle")).Error(),
+              "Action actNextArticle is disabled");
+}
+
+TEST_F(DemoControl, SectionToolButtonShowsItsPage) {
+    const TAnswer A = Post(QStringLiteral("/click?name=btnSettings"));
+    EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
+    EXPECT_EQ(A.Data()["class"], "QToolButton");
+    EXPECT_EQ(Form->pgcMain->currentWidget(), Form->tsSettings);
+    EXPECT_TRUE(Form->actSettings->isChecked());
+    EXPECT_TRUE(Form->btnSettings->isChecked());
+}
+
+TEST_F(DemoControl, PrinterRadioButtonOnlyOnItsShownPage) {
+    const QList<QRadioButton*> Radios = Form->grpPrinter->findChildren<QRadioButton*>();
+    ASSERT_EQ(Radios.size(), 3);
+    const QString Url = QStringLiteral("/click?name=grpPrinter.(QRadioButton)[2]");
+    EXPECT_EQ(Post(Url).Error(), "Control grpPrinter.(QRadioButton)[2] is not visible");
+    Form->ShowPage(Form->tsSettings);
+    const TAnswer A = Post(Url);
+    EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
+    EXPECT_EQ(A.Data()["path"],
+              "MainForm.pgcMain.qt_tabwidget_stackedwidget.tsSettings.grpPrinter.(QRadioButton)[2]");
+    EXPECT_EQ(A.Data()["class"], "QRadioButton");
+    EXPECT_TRUE(Radios[2]->isChecked());
+    EXPECT_FALSE(Radios[0]->isChecked());
+}
+
+TEST_F(DemoControl, CheckBoxTogglesAndDisabledButtonIsRefused) {
+    EXPECT_EQ(Post(QStringLiteral("/click?name=chkLowOnly")).Status, 200);
+    EXPECT_TRUE(Form->chkLowOnly->isChecked());
+    Form->actNew->setEnabled(false);
+    for (const char* Url : {"/click?name=btnNew", "/click?name=btnNew&async=1"})
+        EXPECT_EQ(Post(QString::fromLatin1(Url)).Error(), "Control btnNew is disabled") << Url;
+}
+
+// The box is modal: the main thread sits in its loop while the client's
+// requests arrive over the network and are served there.
+TEST_F(DemoControl, AboutBoxRoundTripOverHttp) {
+    Form->ShowPage(Form->tsLog);
+    const TAnswer Queued = Post(QStringLiteral("/click?name=btnAbout&async=1"));
+    EXPECT_EQ(Queued.Status, 202);
+    EXPECT_EQ(Queued.Text, QStringLiteral(R"({"ok":true,"data":{"name":"btnAbout","queued":true}})"));
+    EXPECT_EQ(AboutForm, nullptr) << "the answer comes before the box";
+
+    TAnswer Shown, Tree, Caption, Blocked, Closed, Gone, Active;
+    TestSupport::RunWhileServing([&] {
+        Shown = Http("GET", "/wait?name=AboutForm&state=visible");
+        Tree = Http("GET", "/components");
+        Caption = Http("GET", "/property?name=lblText&prop=text");
+        Blocked = Http("POST", "/click?name=btnClear");
+        Closed = Http("POST", "/click?name=btnClose");
+        Gone = Http("GET", "/wait?name=AboutForm&state=gone");
+        Active = Http("GET", "/wait?name=MainForm&state=focused&timeout=2000");
+    });
+    EXPECT_EQ(Shown.Status, 200) << qPrintable(Shown.Text);
+    const TJson* About = FindForm(Tree.Data()["forms"], "AboutForm");
+    ASSERT_NE(About, nullptr) << qPrintable(Tree.Text.left(400));
+    EXPECT_EQ((*About)["modal"], true);
+    EXPECT_EQ(
+        Caption.Data()["value"],
+        "This window is modal. While it is open the agent keeps answering: the tree shows it, /property "
+        "reads its captions, and /click on the button closes it - without anybody here touching the "
+        "mouse.");
+    EXPECT_EQ(Blocked.Status, 409);
+    EXPECT_EQ(Blocked.Error(), "Control btnClear is behind a modal dialog (AboutForm) - answer that first");
+    EXPECT_EQ(Closed.Status, 200) << qPrintable(Closed.Text);
+    EXPECT_EQ(Closed.Data()["path"], "AboutForm.btnClose");
+    EXPECT_EQ(Gone.Status, 200) << qPrintable(Gone.Text);
+    EXPECT_EQ(Active.Status, 200) << qPrintable(Active.Text);
+    EXPECT_EQ(AboutForm, nullptr);
+}
