@@ -82,6 +82,9 @@ try {
 
   // A real click on a button runs its action.
   await expectOk("POST", "/click?name=btnLog");
+  // The window manager may still be placing the window it just restored:
+  // real input lands where the window is on the screen, not where Qt expects it.
+  await sleep(1000);
   await expectOk("POST", "/mouse?name=btnClear&click=left");
   const firstLine = async () => ((await property("memLog", "plainText")) ?? "").split("\n")[0];
   check(await until(async () => (await firstLine()).endsWith("Log cleared.")), "btnClear pressed by real input",
