@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
-cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+cmake -S . -B "$dir" -G Ninja -Wno-dev $(bash scripts/compiler_cache.sh) "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

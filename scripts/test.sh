@@ -9,11 +9,14 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# Compiled objects are shared with earlier builds of the same sources (ccache).
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=20G
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Configures DIR with the options that follow and builds only TARGETS.
 build_targets() {
   local dir=$1 targets=$2
   shift 2
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -Wno-dev $(bash scripts/compiler_cache.sh) "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" --target $targets
 }
 export QT_QPA_PLATFORM=offscreen
