@@ -31,6 +31,9 @@ const TFixture& Fixture() {
         F->Agent->setObjectName(QStringLiteral("Agent"));
         F->Agent->SetAuthToken(QStringLiteral("fuzz-secret"));
         F->Agent->SetLogRequests(false);
+        // Operating the interface waits on timers and input (a wait may ask for
+        // hours): these targets explore the protocol and the inspection paths.
+        F->Agent->SetControlAccess(acDenied);
         auto* Timer = new QTimer(F->Agent);
         Timer->setObjectName(QStringLiteral("tmrAgent"));
         F->Kinds = new TKindsFixture(F->Form);
