@@ -3,7 +3,7 @@
 // why not with 404, and what belongs to the agent is readable but never
 // writable, its token masked.
 
-#include "AgentGuard.h"
+#include "SettingsGuard.h"
 #include "FuzzFixture.h"
 #include "FuzzSupport.h"
 #include "PropertyPaths.h"

@@ -1,6 +1,6 @@
 #include "ActionEndpoint.h"
 
-#include "ActionList.h"
+#include "ActionsEndpoint.h"
 #include "ComponentPaths.h"
 #include "LaterQueue.h"
 

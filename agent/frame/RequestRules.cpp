@@ -1,6 +1,6 @@
 #include "RequestRules.h"
 
-#include "AgentGuard.h"
+#include "SettingsGuard.h"
 #include "Encoding.h"
 #include "UrlCodec.h"
 

@@ -1,7 +1,7 @@
 #include "RouteTable.h"
 
 #include "ActionEndpoint.h"
-#include "ActionList.h"
+#include "ActionsEndpoint.h"
 #include "ClickEndpoint.h"
 #include "ComponentTree.h"
 #include "DatasetEndpoint.h"

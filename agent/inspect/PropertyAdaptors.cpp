@@ -1,6 +1,6 @@
 #include "PropertyAdaptors.h"
 
-#include "AgentGuard.h"
+#include "SettingsGuard.h"
 #include "Core.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "PropertyEndpoint.h"
 
-#include "AgentGuard.h"
+#include "SettingsGuard.h"
 #include "MainThread.h"
 #include "Pictures.h"
 #include "PropertyPaths.h"

@@ -1,6 +1,6 @@
 #include "ValueRendering.h"
 
-#include "AgentGuard.h"
+#include "SettingsGuard.h"
 #include "ComponentPaths.h"
 #include "Core.h"
 #include "ObjectModel.h"

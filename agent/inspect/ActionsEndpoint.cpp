@@ -1,4 +1,4 @@
-#include "ActionList.h"
+#include "ActionsEndpoint.h"
 
 #include "ComponentPaths.h"
 #include "MainThread.h"

@@ -48,7 +48,7 @@ std::map<std::string, QVariant> Snapshot(const QObject* AObject) {
     return Values;
 }
 
-class AgentGuard : public ::testing::Test {
+class SettingsGuard : public ::testing::Test {
 protected:
     QWidget Form;
     TDorvikAgent* Agent = nullptr;
@@ -125,7 +125,7 @@ const std::vector<TChange> Changes = {
 
 } // namespace
 
-TEST_F(AgentGuard, EveryChangeOverHttpIsRefused) {
+TEST_F(SettingsGuard, EveryChangeOverHttpIsRefused) {
     const auto Before = Snapshot(Agent);
     for (const TChange& C : Changes) {
         const std::string Query = QueryOf(C);
@@ -137,7 +137,7 @@ TEST_F(AgentGuard, EveryChangeOverHttpIsRefused) {
     EXPECT_EQ(AgentTimer->interval(), 250);
 }
 
-TEST_F(AgentGuard, EveryChangeOverMcpIsRefused) {
+TEST_F(SettingsGuard, EveryChangeOverMcpIsRefused) {
     const auto Before = Snapshot(Agent);
     for (const TChange& C : Changes) {
         TJson Arguments = TJson::object();
@@ -152,7 +152,7 @@ TEST_F(AgentGuard, EveryChangeOverMcpIsRefused) {
     EXPECT_EQ(AgentTimer->interval(), 250);
 }
 
-TEST_F(AgentGuard, ObjectsOfTheApplicationStayWritable) {
+TEST_F(SettingsGuard, ObjectsOfTheApplicationStayWritable) {
     const THttpAnswer A = Send("POST", "/property?name=lblStatus&prop=text&value=changed");
     EXPECT_EQ(A.Status, 200) << A.Body;
     EXPECT_EQ(Label->text(), QStringLiteral("changed"));
@@ -162,7 +162,7 @@ TEST_F(AgentGuard, ObjectsOfTheApplicationStayWritable) {
     EXPECT_EQ(Label->text(), QStringLiteral("again"));
 }
 
-TEST_F(AgentGuard, TheApplicationStillChangesTheAgent) {
+TEST_F(SettingsGuard, TheApplicationStillChangesTheAgent) {
     Agent->SetLifecycleAccess(acFull);
     Agent->SetAuthToken(QStringLiteral("n3w"));
     AgentTimer->setInterval(500);
@@ -176,7 +176,7 @@ TEST_F(AgentGuard, TheApplicationStillChangesTheAgent) {
 
 // The secrets in every read path: one that is set reads ***, one that is
 // not reads empty, and the clear text appears nowhere.
-TEST_F(AgentGuard, SecretsAreMaskedWhereverValuesAreShown) {
+TEST_F(SettingsGuard, SecretsAreMaskedWhereverValuesAreShown) {
     std::string Everything;
     const auto Keep = [&Everything](const std::string& AText) {
         Everything += AText;

@@ -1,4 +1,4 @@
-#include "AgentGuard.h"
+#include "SettingsGuard.h"
 
 #include "DorvikAgent.h"
 
