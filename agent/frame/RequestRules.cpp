@@ -1,7 +1,7 @@
 #include "RequestRules.h"
 
-#include "SettingsGuard.h"
 #include "Encoding.h"
+#include "SettingsGuard.h"
 #include "UrlCodec.h"
 
 namespace Dorvik {

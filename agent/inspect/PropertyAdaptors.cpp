@@ -1,7 +1,7 @@
 #include "PropertyAdaptors.h"
 
-#include "SettingsGuard.h"
 #include "Core.h"
+#include "SettingsGuard.h"
 
 #include <QHash>
 #include <QMetaProperty>

@@ -1,9 +1,9 @@
 #include "PropertyEndpoint.h"
 
-#include "SettingsGuard.h"
 #include "MainThread.h"
 #include "Pictures.h"
 #include "PropertyPaths.h"
+#include "SettingsGuard.h"
 #include "ValueConversion.h"
 #include "ValueRendering.h"
 

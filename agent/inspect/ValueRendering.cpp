@@ -1,9 +1,9 @@
 #include "ValueRendering.h"
 
-#include "SettingsGuard.h"
 #include "ComponentPaths.h"
 #include "Core.h"
 #include "ObjectModel.h"
+#include "SettingsGuard.h"
 #include "ValueConversion.h"
 
 #include <QColor>
