@@ -23,6 +23,8 @@ struct TSyncJob {
 
 class TSyncQueue {
 public:
+    static constexpr std::chrono::milliseconds DrainBudget{4};
+
     // True when the caller has to post a drain: the queue had none pending.
     // Callers that arrive while a drain is posted share it.
     bool Enqueue(TSyncJob* AJob) {
@@ -60,7 +62,12 @@ public:
         if (FJobs.empty() && AWaitMs > 0)
             FArrived.wait_for(Lock, std::chrono::milliseconds(AWaitMs), [&] { return !FJobs.empty(); });
         bool Ran = false;
-        while (!FJobs.empty()) {
+        // Only the jobs already waiting, and for a few milliseconds at most:
+        // answered callers come back at once, and a drain that took them
+        // too would never end under load, starving the timers and the
+        // painting of the event loop. What is left gets a drain of its own.
+        const auto Deadline = std::chrono::steady_clock::now() + DrainBudget;
+        for (std::size_t Waiting = FJobs.size(); Waiting > 0 && !FJobs.empty(); --Waiting) {
             TSyncJob* Job = FJobs.front();
             FJobs.pop_front();
             Lock.unlock();
@@ -69,7 +76,14 @@ public:
             // The job lives on its caller's stack: no touching it after this.
             Job->Finished.release();
             Lock.lock();
+            if (std::chrono::steady_clock::now() >= Deadline)
+                break;
         }
+        const bool PostRest = !FJobs.empty() && !FDrainPosted;
+        FDrainPosted = FDrainPosted || PostRest;
+        Lock.unlock();
+        if (PostRest)
+            PostDrain();
         return Ran;
     }
 

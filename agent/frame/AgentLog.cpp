@@ -7,19 +7,31 @@
 
 namespace {
 constexpr std::size_t MaxPendingLines = 10000;
-}
+// Often enough for a person watching the log, rare enough that the memo's
+// layout costs nothing next to the requests it reports.
+constexpr std::chrono::milliseconds LogDeliveryInterval{25};
+} // namespace
 
 void TDorvikAgent::Log(const QString& AMessage) {
     if (FDestroying)
         return;
     if (Dorvik::IsMainThread()) {
-        if (FOnLogBatch)
+        bool OthersWaiting;
+        {
+            std::lock_guard Lock(FLogLock);
+            OthersWaiting = !FPendingLog.empty();
+            if (OthersWaiting)
+                FPendingLog.push_back(AMessage);
+        }
+        if (OthersWaiting) // this line goes after theirs
+            FlushLog();
+        else if (FOnLogBatch)
             FOnLogBatch(this, QStringList{AMessage});
         else if (FOnLog)
             FOnLog(this, AMessage);
         return;
     }
-    bool First = false;
+    bool First;
     {
         std::lock_guard Lock(FLogLock);
         if (FPendingLog.size() >= MaxPendingLines)
@@ -28,7 +40,17 @@ void TDorvikAgent::Log(const QString& AMessage) {
         First = FPendingLog.size() == 1;
     }
     if (First)
-        QueueForMe([this] { FlushLog(); });
+        QueueForMe([this] { DeliverPendingLogSoon(); });
+}
+
+void TDorvikAgent::DeliverPendingLogSoon() {
+    const auto Due = FLastLogDelivery + LogDeliveryInterval;
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now >= Due) {
+        FlushLog();
+        return;
+    }
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(Due - Now), this, [this] { FlushLog(); });
 }
 
 void TDorvikAgent::FlushLog() {
@@ -37,6 +59,7 @@ void TDorvikAgent::FlushLog() {
         std::lock_guard Lock(FLogLock);
         Lines.swap(FPendingLog);
     }
+    FLastLogDelivery = std::chrono::steady_clock::now();
     if (FDestroying || Lines.empty())
         return;
     if (FOnLogBatch) {

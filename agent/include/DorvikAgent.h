@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -301,6 +302,10 @@ private:
     std::atomic<bool> FDestroying{false};
     std::mutex FLogLock;
     std::deque<QString> FPendingLog;
+    // Lines from other threads reach the main thread at most once per
+    // interval: a busy server must not lay out text for every request.
+    std::chrono::steady_clock::time_point FLastLogDelivery;
+    void DeliverPendingLogSoon();
     std::unique_ptr<TDorvikExceptionMonitor> FExceptionMonitor;
     // Destroying the agent before it fires cancels the shutdown.
     std::unique_ptr<QTimer> FShutdownTimer;

@@ -93,8 +93,9 @@ protected:
     }
 
     // Every line logged so far, once they have all arrived.
-    QString Log(int AAtLeast) {
-        EXPECT_TRUE(TestSupport::ServeUntil([&] { return LogLines.size() >= AAtLeast; }));
+    // The log once a line with ALastRequest has arrived.
+    QString LogUntil(const QString& ALastRequest) {
+        EXPECT_TRUE(TestSupport::ServeUntil([&] { return LogLines.join(u'\n').contains(ALastRequest); }));
         return LogLines.join(u'\n');
     }
 };
@@ -208,7 +209,7 @@ TEST_F(SettingsGuard, SecretsAreMaskedWhereverValuesAreShown) {
     // An attempt to set a secret is logged without the value it carried.
     EXPECT_EQ(Send("POST", "/property?name=Agent&prop=AuthToken&value=st0len").Status, 403);
     EXPECT_EQ(Send("POST", "/property?prop=AUTHPASSWORD&name=Agent&value=st0len").Status, 403);
-    const QString Log = this->Log(7);
+    const QString Log = LogUntil(QStringLiteral("POST /property?prop=AUTHPASSWORD"));
     EXPECT_TRUE(Log.contains(QStringLiteral("POST /property?name=Agent&prop=AuthToken&value=*** from")))
         << qPrintable(Log);
     EXPECT_TRUE(Log.contains(QStringLiteral("POST /property?prop=AUTHPASSWORD&name=Agent&value=*** from")));
