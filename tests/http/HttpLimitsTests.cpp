@@ -79,9 +79,8 @@ TEST(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
     server.MaxHeaderBytes = 1024;
     const int port = StartLocal(server);
     TRawClient client;
-    ASSERT_TRUE(client.Connect("127.0.0.1", port));
-    ASSERT_TRUE(client.Send(Request("GET", "/", "X-Big: " + std::string(4000, 'a') + "\r\n")));
-    const auto reply = client.ReadReply();
+    const auto reply =
+        Exchange(client, port, Request("GET", "/", "X-Big: " + std::string(4000, 'a') + "\r\n"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->StatusLine, "HTTP/1.1 431 Request Header Fields Too Large");
     EXPECT_EQ(reply->Get("connection"), "close");
@@ -90,9 +89,7 @@ TEST(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
 
     // A header just under the limit still passes.
     TRawClient small;
-    ASSERT_TRUE(small.Connect("127.0.0.1", port));
-    ASSERT_TRUE(small.Send(Request("GET", "/", "X-Big: " + std::string(800, 'a') + "\r\n")));
-    const auto fine = small.ReadReply();
+    const auto fine = Exchange(small, port, Request("GET", "/", "X-Big: " + std::string(800, 'a') + "\r\n"));
     ASSERT_TRUE(fine);
     EXPECT_EQ(fine->Status, 200);
 }
@@ -105,9 +102,7 @@ TEST(HttpLimits, MalformedRequestGets400AndTheConnectionCloses) {
     for (const std::string bad : {"GET /\r\n\r\n", "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
                                   "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n"}) {
         TRawClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port));
-        ASSERT_TRUE(client.Send(bad));
-        const auto reply = client.ReadReply();
+        const auto reply = Exchange(client, port, bad);
         ASSERT_TRUE(reply) << bad;
         EXPECT_EQ(reply->StatusLine, "HTTP/1.1 400 Bad Request") << bad;
         EXPECT_TRUE(client.WaitClosed()) << bad;
@@ -156,9 +151,7 @@ TEST(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
     server.IdleTimeoutMs = 300;
     const int port = StartLocal(server);
     TRawClient client;
-    ASSERT_TRUE(client.Connect("127.0.0.1", port));
-    ASSERT_TRUE(client.Send(Request("GET", "/")));
-    const auto reply = client.ReadReply();
+    const auto reply = Exchange(client, port, Request("GET", "/"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Status, 200);
     EXPECT_FALSE(reply->Has("connection"));
@@ -196,9 +189,7 @@ TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     ASSERT_EQ(server.ConnectionCount(), 2);
 
     TRawClient third;
-    ASSERT_TRUE(third.Connect("127.0.0.1", port));
-    ASSERT_TRUE(third.Send(Request("GET", "/")));
-    const auto reply = third.ReadReply();
+    const auto reply = Exchange(third, port, Request("GET", "/"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->StatusLine, "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(reply->Get("content-type"), "application/json; charset=utf-8");
@@ -213,9 +204,7 @@ TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     first.Close();
     ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 1; }));
     TRawClient fourth;
-    ASSERT_TRUE(fourth.Connect("127.0.0.1", port));
-    ASSERT_TRUE(fourth.Send(Request("GET", "/")));
-    const auto accepted = fourth.ReadReply();
+    const auto accepted = Exchange(fourth, port, Request("GET", "/"));
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->Status, 200);
 }
