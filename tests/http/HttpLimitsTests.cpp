@@ -70,12 +70,19 @@ bool CanListenOn(int APort) {
     return ok;
 }
 
+// A server that answers "ok" to every request and counts the calls; each
+// test sets its limits before it starts the server.
+class HttpLimits : public ::testing::Test {
+protected:
+    std::atomic<int> calls{0};
+    THttpServer server; // goes first, while the count still exists
+
+    void SetUp() override { CountCalls(server, calls); }
+};
+
 } // namespace
 
-TEST(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
     server.MaxHeaderBytes = 1024;
     const int port = StartLocal(server);
     TRawClient client;
@@ -94,10 +101,7 @@ TEST(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
     EXPECT_EQ(fine->Status, 200);
 }
 
-TEST(HttpLimits, MalformedRequestGets400AndTheConnectionCloses) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, MalformedRequestGets400AndTheConnectionCloses) {
     const int port = StartLocal(server);
     for (const std::string bad : {"GET /\r\n\r\n", "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
                                   "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n"}) {
@@ -110,10 +114,7 @@ TEST(HttpLimits, MalformedRequestGets400AndTheConnectionCloses) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST(HttpLimits, StalledHeaderIsClosedAfterTheHeaderTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, StalledHeaderIsClosedAfterTheHeaderTimeout) {
     server.HeaderTimeoutMs = 300;
     server.IdleTimeoutMs = 600000; // only the header timeout can end it
     const int port = StartLocal(server);
@@ -127,10 +128,7 @@ TEST(HttpLimits, StalledHeaderIsClosedAfterTheHeaderTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
-TEST(HttpLimits, StalledBodyIsClosedAfterTheBodyTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, StalledBodyIsClosedAfterTheBodyTimeout) {
     server.BodyTimeoutMs = 300;
     server.IdleTimeoutMs = 600000;
     server.HeaderTimeoutMs = 600000;
@@ -144,10 +142,7 @@ TEST(HttpLimits, StalledBodyIsClosedAfterTheBodyTimeout) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
     server.IdleTimeoutMs = 300;
     const int port = StartLocal(server);
     TRawClient client;
@@ -160,10 +155,7 @@ TEST(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
-TEST(HttpLimits, SilentNewConnectionIsClosedAfterTheHeaderTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, SilentNewConnectionIsClosedAfterTheHeaderTimeout) {
     server.HeaderTimeoutMs = 300;
     server.IdleTimeoutMs = 600000; // a kept-alive wait may be long, a first request may not
     const int port = StartLocal(server);
@@ -174,10 +166,7 @@ TEST(HttpLimits, SilentNewConnectionIsClosedAfterTheHeaderTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
-TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     server.MaxConnections = 2;
     const int port = StartLocal(server);
     TRawClient first, second;
@@ -209,17 +198,17 @@ TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     EXPECT_EQ(accepted->Status, 200);
 }
 
-TEST(HttpLimits, BusyPortMakesActivationThrowAndLeavesNothingListening) {
+TEST_F(HttpLimits, BusyPortMakesActivationThrowAndLeavesNothingListening) {
     TPortBlocker blocker;
     ASSERT_NE(blocker.Port, 0);
     const int freePort = FreePort();
     ASSERT_NE(freePort, 0);
     {
-        THttpServer server;
-        server.Bindings = {THttpBinding{"127.0.0.1", freePort, false},
-                           THttpBinding{"127.0.0.1", blocker.Port, false}};
+        THttpServer twoPorts;
+        twoPorts.Bindings = {THttpBinding{"127.0.0.1", freePort, false},
+                             THttpBinding{"127.0.0.1", blocker.Port, false}};
         try {
-            server.SetActive(true);
+            twoPorts.SetActive(true);
             FAIL() << "activation on a busy port did not throw";
         } catch (const std::runtime_error& AError) {
             const std::string message = AError.what();
@@ -227,17 +216,16 @@ TEST(HttpLimits, BusyPortMakesActivationThrowAndLeavesNothingListening) {
                 << message;
             EXPECT_NE(message.find("in use"), std::string::npos) << message;
         }
-        EXPECT_FALSE(server.Active());
-        EXPECT_TRUE(server.ListeningPorts().empty());
+        EXPECT_FALSE(twoPorts.Active());
+        EXPECT_TRUE(twoPorts.ListeningPorts().empty());
         // The binding that had succeeded was given up again.
         EXPECT_TRUE(CanListenOn(freePort));
-        server.SetActive(false);
+        twoPorts.SetActive(false);
     }
     EXPECT_TRUE(CanListenOn(freePort));
 }
 
-TEST(HttpLimits, UnparsableAddressMakesActivationThrow) {
-    THttpServer server;
+TEST_F(HttpLimits, UnparsableAddressMakesActivationThrow) {
     server.Bindings = {THttpBinding{"not-an-address", 8080, false}};
     try {
         server.SetActive(true);
