@@ -3,10 +3,10 @@
 // one kept-alive connection, so the difference is what the click costs
 // (finding the button, the checks, the click and its handler).
 
+#include "BenchProcess.h"
 #include "DemoData.h"
 #include "DemoMain.h"
 #include "DorvikAgent.h"
-#include "DorvikApplication.h"
 
 #include <QMetaObject>
 
@@ -18,7 +18,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -80,10 +79,7 @@ BENCHMARK(BM_Click)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TDorvikApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    TBenchProcess Process(argc, argv);
     TStockData Data;
     TMainFormOptions Options;
     Options.AgentPort = 0;
@@ -93,14 +89,6 @@ int main(int argc, char** argv) {
     Form.ShowPage(Form.tsLog);
     Form.show();
     AgentPort = Form.Agent->ListeningPort();
-    // The benchmarks run on a worker thread; the main thread serves them.
-    std::thread Worker([] {
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    });
-    const int Result = App.exec();
-    Worker.join();
-    return Result;
+    // The main thread serves the requests.
+    return Process.RunWhileServing();
 }

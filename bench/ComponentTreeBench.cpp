@@ -3,8 +3,8 @@
 // holds 5000 widgets: 100 panels with 49 controls each, named buttons and
 // unnamed labels in turn.
 
+#include "BenchProcess.h"
 #include "DorvikAgent.h"
-#include "DorvikApplication.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -89,12 +89,6 @@ BENCHMARK(BM_FindByParentPath)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TDorvikApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // On the main thread the handlers run inline.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TBenchProcess Process(argc, argv);
+    return Process.RunHere();
 }

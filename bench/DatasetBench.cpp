@@ -3,9 +3,9 @@
 // Qt SQL that reads every value: the latter is the limit of what the
 // endpoint can reach, since it reads its rows from the same database.
 
+#include "BenchProcess.h"
 #include "DataModule.h"
 #include "DorvikAgent.h"
-#include "DorvikApplication.h"
 #include "SqlConnection.h"
 #include "SqlDataSet.h"
 
@@ -114,12 +114,6 @@ BENCHMARK(BM_PlainSqlSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TDorvikApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // On the main thread the handlers run inline.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TBenchProcess Process(argc, argv);
+    return Process.RunHere();
 }

@@ -6,10 +6,10 @@
 // build: bench_screenshot --benchmark_min_time=1; on a busy machine the CPU
 // column is the fairer one.
 
+#include "BenchProcess.h"
 #include "DemoData.h"
 #include "DemoMain.h"
 #include "DorvikAgent.h"
-#include "DorvikApplication.h"
 #include "MainThread.h"
 #include "Pictures.h"
 #include "PngEncoder.h"
@@ -247,12 +247,8 @@ BENCHMARK(BM_ScreenshotOverHttp)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TDorvikApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    TBenchProcess Process(argc, argv);
+    const int Result = Process.RunHere();
     Demo().Form.reset();
-    return 0;
+    return Result;
 }

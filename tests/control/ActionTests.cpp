@@ -42,7 +42,7 @@ TEST_F(ActionTest, AnswersForEveryKindOfAction) {
     };
     for (const auto& Case : Cases) {
         App->Ran.clear();
-        const TAnswer A = Post(QString::fromLatin1(Case.Url));
+        const TAgentAnswer A = Post(QString::fromLatin1(Case.Url));
         EXPECT_EQ(A.Status, Case.Status) << Case.Url;
         EXPECT_EQ(A.Text, QString::fromUtf8(Case.Body)) << Case.Url;
         EXPECT_EQ(App->Ran, Case.Ran) << Case.Url;
@@ -57,7 +57,7 @@ TEST_F(ActionTest, UpdateSwitchesAnEnabledActionOff) {
 
 TEST_F(ActionTest, CheckableActionWithoutHandlerCountsItsToggle) {
     for (const bool Expected : {true, false}) {
-        const TAnswer A = Post(QStringLiteral("/action?name=actToggle"));
+        const TAgentAnswer A = Post(QStringLiteral("/action?name=actToggle"));
         EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["executed"], true);
         EXPECT_EQ(App->actToggle->isChecked(), Expected);
@@ -65,14 +65,14 @@ TEST_F(ActionTest, CheckableActionWithoutHandlerCountsItsToggle) {
 }
 
 TEST_F(ActionTest, ExceptionOfTheActionBecomes500) {
-    const TAnswer A = Post(QStringLiteral("/action?name=actThrow"));
+    const TAgentAnswer A = Post(QStringLiteral("/action?name=actThrow"));
     EXPECT_EQ(A.Status, 500);
     EXPECT_EQ(A.Error(), "std::logic_error: the action broke");
     EXPECT_TRUE(Exceptions.isEmpty()) << "the caller got it; the application's handler did not";
 }
 
 TEST_F(ActionTest, AsyncAnswersFirstAndRunsAfterwards) {
-    const TAnswer A = Post(QStringLiteral("/action?name=ActRun&async=1"));
+    const TAgentAnswer A = Post(QStringLiteral("/action?name=ActRun&async=1"));
     EXPECT_EQ(A.Status, 202);
     EXPECT_EQ(A.Text, QStringLiteral(R"({"ok":true,"data":{"name":"ActRun","queued":true}})"));
     EXPECT_TRUE(App->Ran.isEmpty()) << "nothing runs before the answer";

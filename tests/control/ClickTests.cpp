@@ -20,7 +20,7 @@ using ClickTest = ControlTest;
 } // namespace
 
 TEST_F(ClickTest, ButtonIsClickedAndDescribed) {
-    const TAnswer A = Post(QStringLiteral("/click?name=btnGo"));
+    const TAgentAnswer A = Post(QStringLiteral("/click?name=btnGo"));
     EXPECT_EQ(A.Status, 200);
     EXPECT_EQ(
         A.Text,
@@ -56,7 +56,7 @@ TEST_F(ClickTest, RadioButtonGetsChecked) {
 }
 
 TEST_F(ClickTest, CheckableToolButtonIsPressedWithTheMouse) {
-    const TAnswer A = Post(QStringLiteral("/click?name=tbtBold"));
+    const TAgentAnswer A = Post(QStringLiteral("/click?name=tbtBold"));
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["class"], "QToolButton");
     EXPECT_TRUE(App->tbtBold->isChecked());
@@ -88,7 +88,7 @@ TEST_F(ClickTest, RefusalsNameTheControlAndTheReason) {
         {"/click?name=btnBack&async=1", 409, "Control btnBack is not visible"},
     };
     for (const auto& Case : Cases) {
-        const TAnswer A = Post(QString::fromLatin1(Case.Url));
+        const TAgentAnswer A = Post(QString::fromLatin1(Case.Url));
         EXPECT_EQ(A.Status, Case.Status) << Case.Url;
         EXPECT_EQ(A.Error(), Case.Error) << Case.Url;
     }
@@ -99,7 +99,7 @@ TEST_F(ClickTest, RefusalsNameTheControlAndTheReason) {
 TEST_F(ClickTest, ControlInADisabledPanelNamesThePanel) {
     App->pnlTools->setEnabled(false);
     for (const char* Url : {"/click?name=btnGo", "/click?name=btnGo&async=1"}) {
-        const TAnswer A = Post(QString::fromLatin1(Url));
+        const TAgentAnswer A = Post(QString::fromLatin1(Url));
         EXPECT_EQ(A.Status, 409) << Url;
         EXPECT_EQ(A.Error(), "Control btnGo sits in frmMain.pnlTools, which is disabled") << Url;
     }
@@ -116,7 +116,7 @@ TEST_F(ClickTest, ControlOnTheCurrentPageIsClicked) {
 }
 
 TEST_F(ClickTest, ExceptionOfTheClickBecomes500) {
-    const TAnswer A = Post(QStringLiteral("/click?name=btnThrow"));
+    const TAgentAnswer A = Post(QStringLiteral("/click?name=btnThrow"));
     EXPECT_EQ(A.Status, 500);
     EXPECT_EQ(A.Error(), "std::runtime_error: the click broke");
 }
@@ -128,7 +128,7 @@ TEST_F(ClickTest, ModalDialogBlocksTheFormsBehindIt) {
     EXPECT_FALSE(App->dlgConfirm->isVisible()) << "the answer comes before the dialog";
     TestSupport::RunWhileServing([this] {
         EXPECT_EQ(Get(QStringLiteral("/wait?name=dlgConfirm&state=visible")).Status, 200);
-        const TAnswer Blocked = Post(QStringLiteral("/click?name=btnGo"));
+        const TAgentAnswer Blocked = Post(QStringLiteral("/click?name=btnGo"));
         EXPECT_EQ(Blocked.Status, 409);
         EXPECT_EQ(Blocked.Error(), "Control btnGo is behind a modal dialog (dlgConfirm) - answer that first");
         EXPECT_EQ(Post(QStringLiteral("/click?name=frmSecond.btnSave")).Error(),

@@ -28,14 +28,6 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* AEvent) {
 
 namespace {
 
-template <class T>
-T* Make(QWidget* AParent, const char* AName, int ALeft, int ATop, int AWidth, int AHeight) {
-    auto* W = new T(AParent);
-    W->setObjectName(QString::fromLatin1(AName));
-    W->setGeometry(ALeft, ATop, AWidth, AHeight);
-    return W;
-}
-
 QAction* MakeAction(QAction* AAction, QObject* AList, const char* AName) {
     AAction->setParent(AList);
     AAction->setObjectName(QString::fromLatin1(AName));
@@ -50,51 +42,51 @@ TControlApp::TControlApp() {
     Main->setGeometry(100, 80, 640, 480);
     const auto Note = [this](const QString& AWhat) { return [this, AWhat] { Ran << AWhat; }; };
 
-    pnlTools = Make<QFrame>(Main, "pnlTools", 10, 10, 300, 120);
-    btnGo = Make<QPushButton>(pnlTools, "btnGo", 5, 5, 80, 24);
+    pnlTools = MakeWidget<QFrame>(Main, "pnlTools", 10, 10, 300, 120);
+    btnGo = MakeWidget<QPushButton>(pnlTools, "btnGo", 5, 5, 80, 24);
     QObject::connect(btnGo, &QPushButton::clicked, Main, Note(QStringLiteral("btnGo")));
-    chkPlain = Make<QCheckBox>(pnlTools, "chkPlain", 5, 35, 120, 20);
-    chkTri = Make<QCheckBox>(pnlTools, "chkTri", 5, 60, 120, 20);
+    chkPlain = MakeWidget<QCheckBox>(pnlTools, "chkPlain", 5, 35, 120, 20);
+    chkTri = MakeWidget<QCheckBox>(pnlTools, "chkTri", 5, 60, 120, 20);
     chkTri->setTristate(true);
-    tbtBold = Make<QToolButton>(pnlTools, "tbtBold", 130, 5, 60, 24);
+    tbtBold = MakeWidget<QToolButton>(pnlTools, "tbtBold", 130, 5, 60, 24);
     tbtBold->setCheckable(true);
     QObject::connect(tbtBold, &QToolButton::clicked, Main, Note(QStringLiteral("tbtBold")));
 
-    grpChoice = Make<QGroupBox>(Main, "grpChoice", 10, 140, 200, 80);
-    radA = Make<QRadioButton>(grpChoice, "radA", 5, 20, 100, 20);
+    grpChoice = MakeWidget<QGroupBox>(Main, "grpChoice", 10, 140, 200, 80);
+    radA = MakeWidget<QRadioButton>(grpChoice, "radA", 5, 20, 100, 20);
     radA->setChecked(true);
-    radB = Make<QRadioButton>(grpChoice, "radB", 5, 45, 100, 20);
+    radB = MakeWidget<QRadioButton>(grpChoice, "radB", 5, 45, 100, 20);
     QObject::connect(radB, &QRadioButton::clicked, Main, Note(QStringLiteral("radB")));
 
-    btnOff = Make<QPushButton>(Main, "btnOff", 320, 10, 80, 24);
+    btnOff = MakeWidget<QPushButton>(Main, "btnOff", 320, 10, 80, 24);
     btnOff->setEnabled(false);
-    btnThrow = Make<QPushButton>(Main, "btnThrow", 320, 40, 80, 24);
+    btnThrow = MakeWidget<QPushButton>(Main, "btnThrow", 320, 40, 80, 24);
     QObject::connect(btnThrow, &QPushButton::clicked, Main,
                      [] { throw std::runtime_error("the click broke"); });
-    btnSave = Make<QPushButton>(Main, "btnSave", 320, 70, 80, 24);
+    btnSave = MakeWidget<QPushButton>(Main, "btnSave", 320, 70, 80, 24);
     QObject::connect(btnSave, &QPushButton::clicked, Main, Note(QStringLiteral("frmMain.btnSave")));
-    lblTarget = Make<TClickLabel>(Main, "lblTarget", 320, 100, 81, 31);
+    lblTarget = MakeWidget<TClickLabel>(Main, "lblTarget", 320, 100, 81, 31);
 
-    tabPages = Make<QTabWidget>(Main, "tabPages", 10, 230, 300, 150);
+    tabPages = MakeWidget<QTabWidget>(Main, "tabPages", 10, 230, 300, 150);
     auto* tsFront = new QWidget;
     tsFront->setObjectName(QStringLiteral("tsFront"));
-    btnFront = Make<QPushButton>(tsFront, "btnFront", 5, 5, 80, 24);
+    btnFront = MakeWidget<QPushButton>(tsFront, "btnFront", 5, 5, 80, 24);
     QObject::connect(btnFront, &QPushButton::clicked, Main, Note(QStringLiteral("btnFront")));
     auto* tsBack = new QWidget;
     tsBack->setObjectName(QStringLiteral("tsBack"));
-    btnBack = Make<QPushButton>(tsBack, "btnBack", 5, 5, 80, 24);
+    btnBack = MakeWidget<QPushButton>(tsBack, "btnBack", 5, 5, 80, 24);
     tabPages->addTab(tsFront, QStringLiteral("Front"));
     tabPages->addTab(tsBack, QStringLiteral("Back"));
 
     dlgConfirm = new QDialog(Main);
     dlgConfirm->setObjectName(QStringLiteral("dlgConfirm"));
     dlgConfirm->resize(200, 100);
-    btnOk = Make<QPushButton>(dlgConfirm, "btnOk", 10, 10, 80, 24);
+    btnOk = MakeWidget<QPushButton>(dlgConfirm, "btnOk", 10, 10, 80, 24);
     QObject::connect(btnOk, &QPushButton::clicked, dlgConfirm, [this] {
         Ran << QStringLiteral("btnOk");
         dlgConfirm->accept();
     });
-    btnAsk = Make<QPushButton>(Main, "btnAsk", 320, 140, 80, 24);
+    btnAsk = MakeWidget<QPushButton>(Main, "btnAsk", 320, 140, 80, 24);
     QObject::connect(btnAsk, &QPushButton::clicked, Main, [this] {
         Ran << QStringLiteral("asking");
         const int Result = dlgConfirm->exec();
@@ -122,7 +114,7 @@ TControlApp::TControlApp() {
     actShown = MakeAction(new QAction, aclMain, "actShown");
     QObject::connect(actShown, &QAction::triggered, Main, Note(QStringLiteral("actShown")));
     actShownIdle = MakeAction(new QAction, aclMain, "actShownIdle");
-    auto* tbtShown = Make<QToolButton>(Main, "tbtShown", 420, 10, 60, 24);
+    auto* tbtShown = MakeWidget<QToolButton>(Main, "tbtShown", 420, 10, 60, 24);
     for (QAction* Shown : {actShown, actShownIdle}) {
         mnuMain->addAction(Shown);
         grpActions->addAction(Shown);
@@ -133,7 +125,7 @@ TControlApp::TControlApp() {
     Second = new QWidget;
     Second->setObjectName(QStringLiteral("frmSecond"));
     Second->setGeometry(300, 300, 200, 100);
-    btnSaveSecond = Make<QPushButton>(Second, "btnSave", 1, 2, 80, 24);
+    btnSaveSecond = MakeWidget<QPushButton>(Second, "btnSave", 1, 2, 80, 24);
     QObject::connect(btnSaveSecond, &QPushButton::clicked, Second, Note(QStringLiteral("frmSecond.btnSave")));
     auto* aclSecond = new QObject(Second);
     aclSecond->setObjectName(QStringLiteral("aclSecond"));
@@ -170,15 +162,12 @@ void ControlTest::TearDown() {
     Dorvik::SetExceptionHandler(FOldHandler);
 }
 
-TAnswer ControlTest::Call(TDorvikMethod AMethod, const QString& AUrl) {
-    TAnswer A;
-    EXPECT_TRUE(App->Agent->Execute(AMethod, AUrl, QString(), A.Status, A.Text)) << qPrintable(AUrl);
-    A.Json = TJson::parse(A.Text.toStdString(), nullptr, false);
-    return A;
+TAgentAnswer ControlTest::Call(TDorvikMethod AMethod, const QString& AUrl) {
+    return CallAgent(*App->Agent, AMethod, AUrl);
 }
 
-TAnswer ControlTest::CallAside(TDorvikMethod AMethod, const QString& AUrl) {
-    TAnswer A;
+TAgentAnswer ControlTest::CallAside(TDorvikMethod AMethod, const QString& AUrl) {
+    TAgentAnswer A;
     TestSupport::RunWhileServing([&] { A = Call(AMethod, AUrl); });
     return A;
 }

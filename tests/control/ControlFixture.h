@@ -6,7 +6,8 @@
 // Every handler writes its name into one list, so tests see what ran and in
 // which order.
 
-#include "DorvikAgent.h"
+#include "AgentCalls.h"
+#include "TestWidgets.h"
 
 #include <QAction>
 #include <QLabel>
@@ -17,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 
 class QActionGroup;
 class QCheckBox;
@@ -29,10 +29,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) {
-    *AOut << '"' << AText.toStdString() << '"';
-}
 
 // An action that switches itself off whenever it is asked to update.
 class TSelfDisablingAction : public QAction {
@@ -100,15 +96,6 @@ public:
     TDorvikAgent* Agent = nullptr; // on the main form
 };
 
-// One answer of the agent, parsed.
-struct TAnswer {
-    int Status = 0;
-    TJson Json;
-    QString Text;
-    const TJson& Data() const { return Json["data"]; }
-    std::string Error() const { return Json.value("error", std::string()); }
-};
-
 // Every test gets the application fresh, shown, with its exceptions caught
 // by a handler that notes them.
 class ControlTest : public ::testing::Test {
@@ -117,11 +104,11 @@ protected:
     void TearDown() override;
 
     // An in-process call on the main thread.
-    TAnswer Call(TDorvikMethod AMethod, const QString& AUrl);
-    TAnswer Post(const QString& AUrl) { return Call(rmPost, AUrl); }
-    TAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
+    TAgentAnswer Call(TDorvikMethod AMethod, const QString& AUrl);
+    TAgentAnswer Post(const QString& AUrl) { return Call(rmPost, AUrl); }
+    TAgentAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
     // The same from a worker thread while the main thread serves events.
-    TAnswer CallAside(TDorvikMethod AMethod, const QString& AUrl);
+    TAgentAnswer CallAside(TDorvikMethod AMethod, const QString& AUrl);
     // Serves events until the later queue has run dry.
     void RunQueuedWork();
 

@@ -4,9 +4,7 @@
 #include "DataGrid.h"
 #include "DataSetActions.h"
 #include "DemoAbout.h"
-#include "DemoData.h"
-#include "DemoMain.h"
-#include "DorvikAgent.h"
+#include "DemoTestForm.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -17,50 +15,25 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 namespace {
 
-struct TAnswer {
-    int Status = 0;
-    TJson Json;
-    QString Text;
-    const TJson& Data() const { return Json["data"]; }
-    std::string Error() const { return Json.value("error", std::string()); }
-};
-
-class DemoControl : public ::testing::Test {
+class DemoControl : public DemoFormTest {
 protected:
-    TStockData Data;
-    std::unique_ptr<TMainForm> Form;
-
     void SetUp() override {
-        TMainFormOptions Options;
-        Options.AgentPort = 0;
-        Form = std::make_unique<TMainForm>(&Data, Options);
+        DemoFormTest::SetUp();
         Form->show();
         Form->activateWindow();
         ASSERT_TRUE(TestSupport::ServeUntil([this] { return Form->isActiveWindow(); }));
     }
 
-    TAnswer Call(TDorvikMethod AMethod, const QString& AUrl) {
-        TAnswer A;
-        EXPECT_TRUE(Form->Agent->Execute(AMethod, AUrl, QString(), A.Status, A.Text)) << qPrintable(AUrl);
-        A.Json = TJson::parse(A.Text.toStdString(), nullptr, false);
-        return A;
-    }
-    TAnswer Post(const QString& AUrl) { return Call(rmPost, AUrl); }
-
     // A request over the network with the form's token.
-    TAnswer Http(const char* AMethod, const std::string& ATarget) {
+    TAgentAnswer Http(const char* AMethod, const std::string& ATarget) {
         const std::string Request =
             std::string(AMethod) + ' ' + ATarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
             TMainFormOptions::DefaultToken + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         const TestSupport::THttpAnswer Raw =
             TestSupport::SendRaw("127.0.0.1", Form->Agent->ListeningPort(), Request);
-        TAnswer A;
+        TAgentAnswer A;
         A.Status = Raw.Status;
         A.Text = QString::fromStdString(Raw.Body);
         A.Json = TJson::parse(Raw.Body, nullptr, false);
@@ -81,7 +54,7 @@ const TJson* FindForm(const TJson& AForms, const std::string& AName) {
 
 TEST_F(DemoControl, NewActionCreatesAnArticleAndTheFormFollows) {
     const int Before = Articles();
-    const TAnswer A = Post(QStringLiteral("/action?name=actNew"));
+    const TAgentAnswer A = Post(QStringLiteral("/action?name=actNew"));
     EXPECT_EQ(A.Status, 200);
     EXPECT_EQ(A.Text, QStringLiteral(R"({"ok":true,"data":{"name":"actNew","executed":true}})"));
     EXPECT_EQ(Articles(), Before + 1);
@@ -92,7 +65,7 @@ TEST_F(DemoControl, NewActionCreatesAnArticleAndTheFormFollows) {
 
 TEST_F(DemoControl, DatasetActionCarriesItselfOutUntilItSwitchesItselfOff) {
     Data.cdsArticle->First();
-    const TAnswer A = Post(QStringLiteral("/action?name=actNextArticle"));
+    const TAgentAnswer A = Post(QStringLiteral("/action?name=actNextArticle"));
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(Data.cdsArticle->RecNo(), 2);
     Data.cdsArticle->Last();
@@ -101,7 +74,7 @@ TEST_F(DemoControl, DatasetActionCarriesItselfOutUntilItSwitchesItselfOff) {
 }
 
 TEST_F(DemoControl, SectionToolButtonShowsItsPage) {
-    const TAnswer A = Post(QStringLiteral("/click?name=btnSettings"));
+    const TAgentAnswer A = Post(QStringLiteral("/click?name=btnSettings"));
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["class"], "QToolButton");
     EXPECT_EQ(Form->pgcMain->currentWidget(), Form->tsSettings);
@@ -115,7 +88,7 @@ TEST_F(DemoControl, PrinterRadioButtonOnlyOnItsShownPage) {
     const QString Url = QStringLiteral("/click?name=grpPrinter.(QRadioButton)[2]");
     EXPECT_EQ(Post(Url).Error(), "Control grpPrinter.(QRadioButton)[2] is not visible");
     Form->ShowPage(Form->tsSettings);
-    const TAnswer A = Post(Url);
+    const TAgentAnswer A = Post(Url);
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["path"],
               "MainForm.pgcMain.qt_tabwidget_stackedwidget.tsSettings.grpPrinter.(QRadioButton)[2]");
@@ -136,12 +109,12 @@ TEST_F(DemoControl, CheckBoxTogglesAndDisabledButtonIsRefused) {
 // requests arrive over the network and are served there.
 TEST_F(DemoControl, AboutBoxRoundTripOverHttp) {
     Form->ShowPage(Form->tsLog);
-    const TAnswer Queued = Post(QStringLiteral("/click?name=btnAbout&async=1"));
+    const TAgentAnswer Queued = Post(QStringLiteral("/click?name=btnAbout&async=1"));
     EXPECT_EQ(Queued.Status, 202);
     EXPECT_EQ(Queued.Text, QStringLiteral(R"({"ok":true,"data":{"name":"btnAbout","queued":true}})"));
     EXPECT_EQ(AboutForm, nullptr) << "the answer comes before the box";
 
-    TAnswer Shown, Tree, Caption, Blocked, Closed, Gone, Active;
+    TAgentAnswer Shown, Tree, Caption, Blocked, Closed, Gone, Active;
     TestSupport::RunWhileServing([&] {
         Shown = Http("GET", "/wait?name=AboutForm&state=visible");
         Tree = Http("GET", "/components");

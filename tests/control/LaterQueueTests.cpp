@@ -19,7 +19,7 @@ using LaterQueueTest = ControlTest;
 
 TEST_F(LaterQueueTest, AsyncClicksRunInOrderAfterTheirAnswers) {
     for (const char* Name : {"btnGo", "frmSecond.btnSave", "btnGo", "frmMain.btnSave"}) {
-        const TAnswer A = Post(QStringLiteral("/click?async=1&name=") + QString::fromLatin1(Name));
+        const TAgentAnswer A = Post(QStringLiteral("/click?async=1&name=") + QString::fromLatin1(Name));
         EXPECT_EQ(A.Status, 202) << Name;
         EXPECT_EQ(A.Data()["name"], Name);
         EXPECT_EQ(A.Data()["queued"], true);
@@ -87,7 +87,7 @@ TEST_F(LaterQueueTest, ExceptionMonitorSeesWhatQueuedWorkThrows) {
     App->Agent->SetLogExceptions(true);
     EXPECT_EQ(Post(QStringLiteral("/action?name=actThrow&async=1")).Status, 202);
     RunQueuedWork();
-    const TAnswer A = Get(QStringLiteral("/exceptions"));
+    const TAgentAnswer A = Get(QStringLiteral("/exceptions"));
     App->Agent->SetLogExceptions(false);
     ASSERT_EQ(A.Data()["count"], 1) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["caught"][0]["class"], "std::logic_error");

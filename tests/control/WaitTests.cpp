@@ -19,7 +19,7 @@ namespace {
 class WaitTest : public ControlTest {
 protected:
     // Runs AChange on the main thread after ADelayMs, while a wait runs aside.
-    TAnswer WaitWhile(const QString& AUrl, std::function<void()> AChange, int ADelayMs = 150) {
+    TAgentAnswer WaitWhile(const QString& AUrl, std::function<void()> AChange, int ADelayMs = 150) {
         QTimer::singleShot(ADelayMs, Qt::PreciseTimer, App->Main, std::move(AChange));
         return CallAside(rmGet, AUrl);
     }
@@ -66,9 +66,9 @@ TEST_F(WaitTest, EveryStateIsMetWhenATimerBringsItAbout) {
         if (Case.Before)
             Case.Before(*App);
         const QString Url = QString::fromLatin1(Case.Url);
-        const TAnswer Now = Get(Url + QStringLiteral("&timeout=0"));
+        const TAgentAnswer Now = Get(Url + QStringLiteral("&timeout=0"));
         EXPECT_EQ(Now.Status, 408) << Case.Url << " is not met before the change";
-        const TAnswer A = WaitWhile(Url, [&] { Case.Change(*App); });
+        const TAgentAnswer A = WaitWhile(Url, [&] { Case.Change(*App); });
         EXPECT_EQ(A.Status, 200) << Case.Url << ' ' << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["met"], true) << Case.Url;
         EXPECT_GE(A.Data()["waitedMs"].get<int>(), 100) << Case.Url;
@@ -76,7 +76,7 @@ TEST_F(WaitTest, EveryStateIsMetWhenATimerBringsItAbout) {
 }
 
 TEST_F(WaitTest, TimeOutAnswers408WithTheTimeWaited) {
-    const TAnswer A = CallAside(rmGet, QStringLiteral("/wait?name=btnNope&timeout=120"));
+    const TAgentAnswer A = CallAside(rmGet, QStringLiteral("/wait?name=btnNope&timeout=120"));
     EXPECT_EQ(A.Status, 408);
     EXPECT_EQ(A.Error(), "Condition not met within 120 ms.");
     EXPECT_EQ(A.Data()["met"], false);
@@ -98,7 +98,7 @@ TEST_F(WaitTest, TimeoutZeroOrBelowChecksOnce) {
         {"/wait?name=frmMain&state=exists&timeout=0", 200, R"({"ok":true,"data":{"met":true,"waitedMs":0}})"},
     };
     for (const auto& Case : Cases) {
-        const TAnswer A = Get(QString::fromLatin1(Case.Url));
+        const TAgentAnswer A = Get(QString::fromLatin1(Case.Url));
         EXPECT_EQ(A.Status, Case.Status) << Case.Url;
         EXPECT_EQ(A.Text, QString::fromUtf8(Case.Body)) << Case.Url;
     }
@@ -106,7 +106,7 @@ TEST_F(WaitTest, TimeoutZeroOrBelowChecksOnce) {
 
 TEST_F(WaitTest, TimeoutThatIsNoNumberMeansFiveSeconds) {
     // Met after 300 ms: a time-out of 0 would have answered 408 at once.
-    const TAnswer A = WaitWhile(
+    const TAgentAnswer A = WaitWhile(
         QStringLiteral("/wait?name=btnGo&state=disabled&timeout=soon"),
         [this] { App->btnGo->setEnabled(false); }, 300);
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
@@ -127,7 +127,7 @@ TEST_F(WaitTest, RefusesRequestsWithoutSubjectOrWithAnUnknownState) {
          "Unknown state: hidden x (allowed: exists, gone, visible, hidden, enabled, disabled, focused)"},
     };
     for (const auto& Case : Cases) {
-        const TAnswer A = Get(QString::fromLatin1(Case.Url));
+        const TAgentAnswer A = Get(QString::fromLatin1(Case.Url));
         EXPECT_EQ(A.Status, 400) << Case.Url;
         EXPECT_EQ(A.Error(), Case.Error) << Case.Url;
     }
@@ -135,7 +135,7 @@ TEST_F(WaitTest, RefusesRequestsWithoutSubjectOrWithAnUnknownState) {
 
 TEST_F(WaitTest, IdleIsMetWhileTheMainThreadIsFree) {
     for (const char* Url : {"/wait?idle=1", "/wait?idle=true&name=btnNope&state=exists"}) {
-        const TAnswer A = CallAside(rmGet, QString::fromLatin1(Url));
+        const TAgentAnswer A = CallAside(rmGet, QString::fromLatin1(Url));
         EXPECT_EQ(A.Status, 200) << Url << ' ' << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["met"], true);
     }
@@ -147,7 +147,7 @@ TEST_F(WaitTest, IdleTimesOutWhileAHandlerSleepsOnTheMainThread) {
         Sleeping = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     });
-    TAnswer A;
+    TAgentAnswer A;
     TestSupport::RunWhileServing([&] {
         while (!Sleeping)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -210,7 +210,7 @@ protected:
 TEST_F(ExceptionWaitTest, MetByAnExceptionFromATimer) {
     ThrowFromATimer(App->Main, 150);
     // Name, state and idle do not count in this branch.
-    const TAnswer A =
+    const TAgentAnswer A =
         CallAside(rmGet, QStringLiteral("/wait?exception=1&name=btnNope&state=shown&timeout=5000"));
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_GE(A.Data()["waitedMs"].get<int>(), 100);
@@ -227,7 +227,7 @@ TEST_F(ExceptionWaitTest, MetByAnExceptionFromATimer) {
 TEST_F(ExceptionWaitTest, NoExceptionAnswers408AndSaysWhetherAnyAreLogged) {
     for (const bool Logging : {true, false}) {
         App->Agent->SetLogExceptions(Logging);
-        const TAnswer A = CallAside(rmGet, QStringLiteral("/wait?exception=true&timeout=120"));
+        const TAgentAnswer A = CallAside(rmGet, QStringLiteral("/wait?exception=true&timeout=120"));
         EXPECT_EQ(A.Status, 408);
         EXPECT_EQ(A.Error(), "No unhandled exception within 120 ms.");
         EXPECT_GE(A.Data()["waitedMs"].get<int>(), 120);
@@ -255,7 +255,7 @@ TEST_F(ExceptionWaitTest, ReportedInformationComesAlong) {
             App->Agent->ReportException(std::make_exception_ptr(std::runtime_error("caught")),
                                         QString::fromUtf8(Case.Info));
         });
-        const TAnswer A = CallAside(rmGet, QStringLiteral("/wait?exception=1&timeout=5000"));
+        const TAgentAnswer A = CallAside(rmGet, QStringLiteral("/wait?exception=1&timeout=5000"));
         EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["info"], Case.Expected) << Case.Info;
     }
@@ -264,7 +264,7 @@ TEST_F(ExceptionWaitTest, ReportedInformationComesAlong) {
 TEST_F(ExceptionWaitTest, HeldExceptionAnswersAtOnce) {
     App->Agent->SetHoldOnException(true);
     ThrowFromATimer(App->Main, 0);
-    TAnswer Waited, Resumed;
+    TAgentAnswer Waited, Resumed;
     TestSupport::RunWhileServing([&] {
         while (!App->Agent->ExceptionMonitor()->Holding())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

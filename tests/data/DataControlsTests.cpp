@@ -25,6 +25,29 @@ protected:
     TDataSource Source;
 
     void SetUp() override { Source.SetDataSet(T.Set.get()); }
+    void TearDown() override {
+        if (FCatching)
+            Dorvik::SetExceptionHandler({});
+    }
+
+    // Notes the messages of the exceptions the application's handler gets.
+    void CatchRaised() {
+        FCatching = true;
+        Dorvik::SetExceptionHandler([this](QObject*, std::exception_ptr E) {
+            try {
+                std::rethrow_exception(E);
+            } catch (const std::exception& X) {
+                FRaised.push_back(X.what());
+            }
+        });
+    }
+    bool NothingRaised() const { return FRaised.empty(); }
+    // The one exception raised, once the event loop has got to it.
+    void ExpectRaisedLater(const std::string& AMessage) {
+        EXPECT_TRUE(TestSupport::ServeUntil([&] { return !FRaised.empty(); }));
+        ASSERT_EQ(FRaised.size(), 1u);
+        EXPECT_EQ(FRaised.front(), AMessage);
+    }
 
     static void Type(QWidget* AWidget, const QString& AText) {
         for (const QChar C : AText) {
@@ -32,6 +55,10 @@ protected:
             QCoreApplication::sendEvent(AWidget, &Press);
         }
     }
+
+private:
+    bool FCatching = false;
+    std::vector<std::string> FRaised;
 };
 
 } // namespace
@@ -64,14 +91,7 @@ TEST_F(DataControls, GridShowsEveryRecordAndItsRowFollowsTheCursor) {
 }
 
 TEST_F(DataControls, SelectingAnotherRowPostsThePendingRecordOrStaysWhenItCannot) {
-    std::vector<std::string> Raised;
-    Dorvik::SetExceptionHandler([&](QObject*, std::exception_ptr E) {
-        try {
-            std::rethrow_exception(E);
-        } catch (const std::exception& X) {
-            Raised.push_back(X.what());
-        }
-    });
+    CatchRaised();
     TDataGrid Grid;
     Grid.SetDataSource(&Source);
     QAbstractItemModel* Model = Grid.model();
@@ -91,10 +111,7 @@ TEST_F(DataControls, SelectingAnotherRowPostsThePendingRecordOrStaysWhenItCannot
     Grid.setCurrentIndex(Model->index(1, 0));
     EXPECT_EQ(T.Set->State(), dsInsert);
     EXPECT_EQ(Grid.currentIndex().row(), 6);
-    EXPECT_TRUE(TestSupport::ServeUntil([&] { return !Raised.empty(); }));
-    Dorvik::SetExceptionHandler({});
-    ASSERT_EQ(Raised.size(), 1u);
-    EXPECT_EQ(Raised.front(), "Field 'Number' must have a value.");
+    ExpectRaisedLater("Field 'Number' must have a value.");
 }
 
 TEST_F(DataControls, GridColumnsAreNumberedElementsOutsideTheObjectTree) {
@@ -149,25 +166,15 @@ TEST_F(DataControls, EditShowsItsFieldAndTypingEditsTheRecord) {
 }
 
 TEST_F(DataControls, AValueTheFieldRefusesIsRaisedLaterNotInsideQt) {
-    std::vector<std::string> Raised;
-    Dorvik::SetExceptionHandler([&](QObject*, std::exception_ptr E) {
-        try {
-            std::rethrow_exception(E);
-        } catch (const std::exception& X) {
-            Raised.push_back(X.what());
-        }
-    });
+    CatchRaised();
     TDataEdit Edit;
     Edit.SetDataSource(&Source);
     Edit.SetDataField(QStringLiteral("Price"));
     Edit.selectAll();
     Type(&Edit, QStringLiteral("abc"));
     emit Edit.editingFinished();
-    EXPECT_TRUE(Raised.empty());
-    EXPECT_TRUE(TestSupport::ServeUntil([&] { return !Raised.empty(); }));
-    Dorvik::SetExceptionHandler({});
-    ASSERT_EQ(Raised.size(), 1u);
-    EXPECT_EQ(Raised.front(), "'abc' is not a valid floating point value for field 'Price'.");
+    EXPECT_TRUE(NothingRaised());
+    ExpectRaisedLater("'abc' is not a valid floating point value for field 'Price'.");
     EXPECT_EQ(T.Set->FieldByName(QStringLiteral("Price"))->AsFloat(), 1.5);
     EXPECT_EQ(Edit.text(), QStringLiteral("abc"));
     T.Set->Cancel();

@@ -32,7 +32,7 @@ TEST_F(SampleDataset, MovesAndTheirRefusals) {
         {"refresh", "", 200, 5, ""},
     };
     for (const auto& S : Steps) {
-        const TDatasetAnswer A = Op(QString::fromLatin1(S.Query), QString::fromLatin1(S.Body));
+        const TAgentAnswer A = Op(QString::fromLatin1(S.Query), QString::fromLatin1(S.Body));
         EXPECT_EQ(A.Status, S.Status) << S.Query << " " << qPrintable(A.Text);
         if (S.Status == 200) {
             EXPECT_EQ(A.Record()["Id"], S.Id) << S.Query;
@@ -41,7 +41,7 @@ TEST_F(SampleDataset, MovesAndTheirRefusals) {
         }
         EXPECT_EQ(Field("Id")->AsInteger(), S.Id) << S.Query;
     }
-    const TDatasetAnswer Next = Op(QStringLiteral("next"));
+    const TAgentAnswer Next = Op(QStringLiteral("next"));
     EXPECT_EQ(Next.Data()["op"], "next");
     EXPECT_FALSE(Next.Data().contains("found"));
     EXPECT_EQ(CallAgent(*Agent, rmPost, QStringLiteral("/dataset?name=cdsSample&op= ")).Error(),
@@ -70,7 +70,7 @@ TEST_F(SampleDataset, LocateByOneAndTwoFieldsWithAndWithoutCase) {
         {"locate", R"({"Unsigned":18446744073709551615})", true, 1},
     };
     for (const auto& C : Cases) {
-        const TDatasetAnswer A = Op(QString::fromLatin1(C.Query), QString::fromLatin1(C.Body));
+        const TAgentAnswer A = Op(QString::fromLatin1(C.Query), QString::fromLatin1(C.Body));
         ASSERT_EQ(A.Status, 200) << C.Body << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["found"], C.Found) << C.Body;
         EXPECT_EQ(A.Record()["Id"], C.Id) << C.Body;
@@ -79,13 +79,13 @@ TEST_F(SampleDataset, LocateByOneAndTwoFieldsWithAndWithoutCase) {
         EXPECT_EQ(Op(QStringLiteral("locate"), QString::fromLatin1(Body)).Error(),
                   "locate needs field values in the body.");
     }
-    const TDatasetAnswer Unknown = Op(QStringLiteral("locate"), QStringLiteral(R"({"Nope":1})"));
+    const TAgentAnswer Unknown = Op(QStringLiteral("locate"), QStringLiteral(R"({"Nope":1})"));
     EXPECT_EQ(Unknown.Status, 409);
     EXPECT_EQ(Unknown.Error().rfind("Dataset locate: ", 0), 0u) << Unknown.Error();
 }
 
 TEST_F(SampleDataset, InsertWritesEveryTypeAndPosts) {
-    const TDatasetAnswer A = Op(QStringLiteral("insert"), QStringLiteral(R"({"Id":11,"Small":7,
+    const TAgentAnswer A = Op(QStringLiteral("insert"), QStringLiteral(R"({"Id":11,"Small":7,
         "Large":-5,"Unsigned":9223372036854775808,"Flag":false,"Ratio":1.5,"Amount":3,
         "Exact":98765432109876.54,"Day":"2026-09-27T23:10:00","Clock":"08:15:30.5",
         "Moment":"2026-09-27T12:30:00Z","Code":12.50,"Notes":"x","Picture":"bytes","Tag":"ab"})"));
@@ -110,22 +110,21 @@ TEST_F(SampleDataset, InsertWritesEveryTypeAndPosts) {
 
 TEST_F(SampleDataset, ADecimalIsWrittenAndReadBackExactly) {
     Set().SetRecNo(2);
-    const TDatasetAnswer Edit = Op(QStringLiteral("edit"), QStringLiteral(R"({"Exact":12345678901234.56})"));
+    const TAgentAnswer Edit = Op(QStringLiteral("edit"), QStringLiteral(R"({"Exact":12345678901234.56})"));
     ASSERT_EQ(Edit.Status, 200) << qPrintable(Edit.Text);
     EXPECT_EQ(Field("Exact")->AsString(), QStringLiteral("12345678901234.56"));
     Op(QStringLiteral("refresh"));
-    const TDatasetAnswer Read = Get(QStringLiteral("&at=current"));
+    const TAgentAnswer Read = Get(QStringLiteral("&at=current"));
     EXPECT_EQ(Read.Record()["Id"], 2);
     EXPECT_TRUE(Read.Text.contains(QStringLiteral("\"Exact\":12345678901234.56,"))) << qPrintable(Read.Text);
-    const TDatasetAnswer TooLong = Op(QStringLiteral("edit"), QStringLiteral(R"({"Exact":1e20})"));
+    const TAgentAnswer TooLong = Op(QStringLiteral("edit"), QStringLiteral(R"({"Exact":1e20})"));
     EXPECT_EQ(TooLong.Status, 409);
     EXPECT_EQ(TooLong.Error(), "Dataset edit: Value 1e20 is out of range for field 'Exact'.");
 }
 
 TEST_F(SampleDataset, ARowReadCanBeSentBackUnchanged) {
-    const TDatasetAnswer Before = Get(QStringLiteral("&at=current"));
-    const TDatasetAnswer Edit =
-        Op(QStringLiteral("edit"), Dorvik::FromUtf8(Dorvik::JsonText(Before.Record())));
+    const TAgentAnswer Before = Get(QStringLiteral("&at=current"));
+    const TAgentAnswer Edit = Op(QStringLiteral("edit"), Dorvik::FromUtf8(Dorvik::JsonText(Before.Record())));
     ASSERT_EQ(Edit.Status, 200) << qPrintable(Edit.Text);
     EXPECT_EQ(Edit.Record(), Before.Record());
     EXPECT_EQ(Field("Picture")->BlobSize(), TSampleTable::PictureBytes);
@@ -147,7 +146,7 @@ TEST_F(SampleDataset, AFailedInsertOrEditIsCancelled) {
         {"insert", R"({"Id":null})", "Dataset insert: Field 'Id' must have a value."},
     };
     for (const auto& C : Cases) {
-        const TDatasetAnswer A = Op(QString::fromLatin1(C.Query), QString::fromLatin1(C.Body));
+        const TAgentAnswer A = Op(QString::fromLatin1(C.Query), QString::fromLatin1(C.Body));
         EXPECT_EQ(A.Status, 409) << C.Body;
         EXPECT_EQ(A.Error(), C.Error) << C.Body;
         EXPECT_EQ(A.Json["exceptionClass"], "EDatabaseError") << C.Body;
@@ -159,24 +158,24 @@ TEST_F(SampleDataset, AFailedInsertOrEditIsCancelled) {
 
 TEST_F(SampleDataset, AnEditWithoutBodyWaitsForPost) {
     Set().SetRecNo(3);
-    const TDatasetAnswer Edit = Op(QStringLiteral("edit"));
+    const TAgentAnswer Edit = Op(QStringLiteral("edit"));
     ASSERT_EQ(Edit.Status, 200);
     EXPECT_EQ(Edit.Data()["state"], "dsEdit");
     EXPECT_EQ(Get(QString()).Status, 409);
-    const TDatasetAnswer Next = Op(QStringLiteral("next"));
+    const TAgentAnswer Next = Op(QStringLiteral("next"));
     EXPECT_EQ(Next.Status, 409);
     EXPECT_EQ(Next.Error(),
               "Dataset cdsSample is being edited (dsEdit) - op=post or op=cancel first, the edit is "
               "the user's");
     Field("Code")->SetAsString(QStringLiteral("typed"));
-    const TDatasetAnswer Post = Op(QStringLiteral("post"));
+    const TAgentAnswer Post = Op(QStringLiteral("post"));
     ASSERT_EQ(Post.Status, 200);
     EXPECT_EQ(Post.Data()["state"], "dsBrowse");
     EXPECT_EQ(Post.Record()["Code"], "typed");
     EXPECT_EQ(Get(QString()).Status, 200);
 
     EXPECT_EQ(Op(QStringLiteral("insert")).Data()["state"], "dsInsert");
-    const TDatasetAnswer Cancel = Op(QStringLiteral("cancel"));
+    const TAgentAnswer Cancel = Op(QStringLiteral("cancel"));
     EXPECT_EQ(Cancel.Data()["state"], "dsBrowse");
     EXPECT_EQ(Cancel.Data()["recordCount"], 10);
     EXPECT_EQ(Op(QStringLiteral("post")).Status, 409);
@@ -184,7 +183,7 @@ TEST_F(SampleDataset, AnEditWithoutBodyWaitsForPost) {
 
 TEST_F(SampleDataset, DeleteRemovesTheCurrentRecord) {
     Set().SetRecNo(4);
-    const TDatasetAnswer A = Op(QStringLiteral("delete"));
+    const TAgentAnswer A = Op(QStringLiteral("delete"));
     ASSERT_EQ(A.Status, 200);
     EXPECT_EQ(A.Data()["recordCount"], 9);
     EXPECT_EQ(A.Record()["Id"], 5);
@@ -192,7 +191,7 @@ TEST_F(SampleDataset, DeleteRemovesTheCurrentRecord) {
 }
 
 TEST_F(EmptySampleDataset, EditOnAnEmptyDatasetIsRefused) {
-    const TDatasetAnswer A = Op(QStringLiteral("edit"), QStringLiteral(R"({"Id":1})"));
+    const TAgentAnswer A = Op(QStringLiteral("edit"), QStringLiteral(R"({"Id":1})"));
     EXPECT_EQ(A.Status, 409);
     EXPECT_EQ(A.Error(), "Dataset cdsSample has no record to edit - op=insert makes one");
     EXPECT_EQ(Set().RecordCount(), 0);

@@ -9,7 +9,7 @@
 #include "DataSource.h"
 
 TEST_F(SampleDataset, EveryFieldTypeHasItsJsonForm) {
-    const TDatasetAnswer A = Get(QStringLiteral("&at=current"));
+    const TAgentAnswer A = Get(QStringLiteral("&at=current"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     const TJson Expected = TJson::parse(R"J({"Id":1,"Small":-12,"Large":-9000000000,
         "Unsigned":18446744073709551615,"Flag":true,"Ratio":0.25,"Amount":19.99,
@@ -22,7 +22,7 @@ TEST_F(SampleDataset, EveryFieldTypeHasItsJsonForm) {
     EXPECT_TRUE(A.Text.contains(QStringLiteral("\"Unsigned\":18446744073709551615,")));
 
     Set().Next();
-    const TDatasetAnswer Nulls = Get(QStringLiteral("&at=current"));
+    const TAgentAnswer Nulls = Get(QStringLiteral("&at=current"));
     for (const auto& [Name, Value] : Nulls.Record().items()) {
         if (Name != "Id") {
             EXPECT_TRUE(Value.is_null()) << Name;
@@ -32,7 +32,7 @@ TEST_F(SampleDataset, EveryFieldTypeHasItsJsonForm) {
 
 TEST_F(SampleDataset, TheHeaderDescribesTheDatasetAndItsCursor) {
     Set().SetRecNo(4);
-    const TDatasetAnswer A = Get(QStringLiteral("&at=current"));
+    const TAgentAnswer A = Get(QStringLiteral("&at=current"));
     const TJson& D = A.Data();
     EXPECT_EQ(D["name"], "cdsSample");
     EXPECT_EQ(D["class"], "TSqlDataSet");
@@ -66,21 +66,21 @@ TEST_F(SampleDataset, NamesAndRefusalsOfTheLookup) {
         {"/dataset?name=", 400, "Parameter name is required."},
     };
     for (const auto& C : Cases) {
-        const TDatasetAnswer A = CallAgent(*Agent, rmGet, QString::fromLatin1(C.Query));
+        const TAgentAnswer A = CallAgent(*Agent, rmGet, QString::fromLatin1(C.Query));
         EXPECT_EQ(A.Status, C.Status) << C.Query;
         if (C.Status != 200) {
             EXPECT_EQ(A.Error(), C.Error) << C.Query;
         }
     }
     Set().Close();
-    const TDatasetAnswer Closed = Get(QString());
+    const TAgentAnswer Closed = Get(QString());
     EXPECT_EQ(Closed.Status, 409);
     EXPECT_EQ(Closed.Error(), "Dataset cdsSample is not open");
 }
 
 TEST_F(SampleDataset, SkipAndMaxPageWithoutMovingTheCursor) {
     Set().SetRecNo(7);
-    const TDatasetAnswer A = Get(QStringLiteral("&skip=3&max=2"));
+    const TAgentAnswer A = Get(QStringLiteral("&skip=3&max=2"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(Column(A.Data()["rows"], "Id"), (std::vector<TJson>{4, 5}));
     EXPECT_EQ(A.Data()["count"], 2);
@@ -100,7 +100,7 @@ TEST_F(SampleDataset, SkipAndMaxPageWithoutMovingTheCursor) {
         {"&max=0&skip= 9 ", {10}, false, true},
     };
     for (const auto& C : Cases) {
-        const TDatasetAnswer R = Get(QString::fromLatin1(C.Query));
+        const TAgentAnswer R = Get(QString::fromLatin1(C.Query));
         EXPECT_EQ(Column(R.Data()["rows"], "Id"), C.Ids) << C.Query;
         EXPECT_EQ(R.Data()["truncated"], C.Truncated) << C.Query;
         EXPECT_EQ(R.Data().contains("skip"), C.HasSkip) << C.Query;
@@ -113,7 +113,7 @@ TEST_F(SampleDataset, TheConfiguredCapLimitsAndMaxOnlyLowersIt) {
     EXPECT_EQ(Get(QStringLiteral("&max=5")).Data()["count"], 3);
     EXPECT_EQ(Get(QStringLiteral("&max=2")).Data()["count"], 2);
     Agent->SetMaxDatasetRows(0);
-    const TDatasetAnswer All = Get(QStringLiteral("&max=0"));
+    const TAgentAnswer All = Get(QStringLiteral("&max=0"));
     EXPECT_EQ(All.Data()["count"], 10);
     EXPECT_EQ(All.Data()["truncated"], false);
 }
@@ -122,12 +122,12 @@ TEST_F(SampleDataset, TheUsersEditIsNeitherPostedNorCancelledByARead) {
     Set().SetRecNo(3);
     Set().Edit();
     Field("Code")->SetAsString(QStringLiteral("unsaved"));
-    const TDatasetAnswer Rows = Get(QString());
+    const TAgentAnswer Rows = Get(QString());
     EXPECT_EQ(Rows.Status, 409);
     EXPECT_EQ(Rows.Error(),
               "Dataset cdsSample is being edited (dsEdit) - reading the rows would post or cancel "
               "that edit; ask for at=current, or again once it is posted");
-    const TDatasetAnswer Current = Get(QStringLiteral("&at= Current "));
+    const TAgentAnswer Current = Get(QStringLiteral("&at= Current "));
     ASSERT_EQ(Current.Status, 200);
     EXPECT_EQ(Current.Data()["state"], "dsEdit");
     EXPECT_EQ(Current.Record()["Code"], "unsaved");
@@ -140,11 +140,11 @@ TEST_F(SampleDataset, TheUsersEditIsNeitherPostedNorCancelledByARead) {
 TEST_F(SampleDataset, AUnidirectionalDatasetIsReadOnlyAtItsCurrentRecord) {
     Set().SetUniDirectional(true);
     Set().Next();
-    const TDatasetAnswer Rows = Get(QString());
+    const TAgentAnswer Rows = Get(QString());
     EXPECT_EQ(Rows.Status, 409);
     EXPECT_EQ(Rows.Error(), "Dataset cdsSample is unidirectional - reading the rows would use it up for the "
                             "application; ask for at=current");
-    const TDatasetAnswer Current = Get(QStringLiteral("&at=current"));
+    const TAgentAnswer Current = Get(QStringLiteral("&at=current"));
     EXPECT_EQ(Current.Status, 200);
     EXPECT_EQ(Current.Record()["Id"], 2);
     EXPECT_EQ(Set().RecNo(), 2);
@@ -157,7 +157,7 @@ TEST_F(SampleDataset, AFieldWhoseReadThrowsIsShownAsItsErrorAndTheCursorStays) {
             throw EDatabaseError(QStringLiteral("lookup table is gone"));
         return F.AsString();
     });
-    const TDatasetAnswer A = Get(QString());
+    const TAgentAnswer A = Get(QString());
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["rows"][5]["Code"], "(error: lookup table is gone)");
     EXPECT_EQ(A.Data()["rows"][6]["Code"], "C7");
@@ -175,7 +175,7 @@ TEST_F(SampleDataset, AReadKeepsTheBoundGridQuietAndOnItsRow) {
     ASSERT_EQ(Grid.currentIndex().row(), 5);
     int Changes = 0;
     Source.SetOnDataChange([&](QObject*, TField*) { ++Changes; });
-    const TDatasetAnswer A = Get(QStringLiteral("&max=0"));
+    const TAgentAnswer A = Get(QStringLiteral("&max=0"));
     ASSERT_EQ(A.Status, 200);
     // One notice when the controls come back, none for each row walked.
     EXPECT_LE(Changes, 1);
@@ -184,13 +184,13 @@ TEST_F(SampleDataset, AReadKeepsTheBoundGridQuietAndOnItsRow) {
 }
 
 TEST_F(EmptySampleDataset, AnEmptyDatasetHasNoRowsAndNoRecord) {
-    const TDatasetAnswer Rows = Get(QString());
+    const TAgentAnswer Rows = Get(QString());
     ASSERT_EQ(Rows.Status, 200);
     EXPECT_EQ(Rows.Data()["rows"], TJson::array());
     EXPECT_EQ(Rows.Data()["count"], 0);
     EXPECT_EQ(Rows.Data()["truncated"], false);
     EXPECT_FALSE(Rows.Data().contains("skip"));
-    const TDatasetAnswer Current = Get(QStringLiteral("&at=current"));
+    const TAgentAnswer Current = Get(QStringLiteral("&at=current"));
     EXPECT_EQ(Current.Record(), TJson::object());
     EXPECT_EQ(Current.Data()["row"], 0);
 }

@@ -2,8 +2,8 @@
 // The table with every field type in its data module, and an agent on a
 // form of its own to call /dataset with.
 
+#include "AgentCalls.h"
 #include "DataTestTable.h"
-#include "DatasetCalls.h"
 
 #include <QWidget>
 
@@ -24,10 +24,10 @@ protected:
 
     TDataSet& Set() const { return *Table->Set; }
     TField* Field(const char* AName) const { return Set().FieldByName(QString::fromLatin1(AName)); }
-    TDatasetAnswer Get(const QString& AQuery) {
+    TAgentAnswer Get(const QString& AQuery) {
         return CallAgent(*Agent, rmGet, QStringLiteral("/dataset?name=cdsSample") + AQuery);
     }
-    TDatasetAnswer Op(const QString& AQuery, const QString& ABody = QString()) {
+    TAgentAnswer Op(const QString& AQuery, const QString& ABody = QString()) {
         return CallAgent(*Agent, rmPost, QStringLiteral("/dataset?name=cdsSample&op=") + AQuery, ABody);
     }
 };

@@ -2,32 +2,16 @@
 // form: lookups, locating, inserting and editing articles, and a read while
 // the article grid shows the table.
 
-#include "DatasetCalls.h"
-
 #include "DataGrid.h"
-#include "DemoData.h"
-#include "DemoMain.h"
-
-#include <memory>
+#include "DemoTestForm.h"
 
 namespace {
 
-class StockDataset : public ::testing::Test {
+class StockDataset : public DemoFormTest {
 protected:
-    TStockData Data;
-    std::unique_ptr<TMainForm> Form;
-
-    void SetUp() override {
-        TMainFormOptions Options;
-        Options.AgentPort = 0;
-        Form = std::make_unique<TMainForm>(&Data, Options);
-    }
-    TDatasetAnswer Get(const QString& AQuery) {
-        return CallAgent(*Form->Agent, rmGet, QStringLiteral("/dataset?") + AQuery);
-    }
-    TDatasetAnswer Op(const QString& AQuery, const QString& ABody = QString()) {
-        return CallAgent(*Form->Agent, rmPost, QStringLiteral("/dataset?name=cdsArticle&op=") + AQuery,
-                         ABody);
+    TAgentAnswer Dataset(const QString& AQuery) { return Get(QStringLiteral("/dataset?") + AQuery); }
+    TAgentAnswer Op(const QString& AQuery, const QString& ABody = QString()) {
+        return Call(rmPost, QStringLiteral("/dataset?name=cdsArticle&op=") + AQuery, ABody);
     }
     TField* Article(const char* AField) const {
         return Data.cdsArticle->FieldByName(QString::fromLatin1(AField));
@@ -38,7 +22,7 @@ protected:
 
 TEST_F(StockDataset, ArticlesByNameAndByDataModulePath) {
     for (const char* Name : {"cdsArticle", "StockData.cdsArticle", "stockdata.CDSARTICLE"}) {
-        const TDatasetAnswer A = Get(QStringLiteral("name=") + QString::fromLatin1(Name));
+        const TAgentAnswer A = Dataset(QStringLiteral("name=") + QString::fromLatin1(Name));
         ASSERT_EQ(A.Status, 200) << Name;
         EXPECT_EQ(A.Data()["name"], "cdsArticle");
         EXPECT_EQ(A.Data()["recordCount"], 20);
@@ -50,30 +34,30 @@ TEST_F(StockDataset, ArticlesByNameAndByDataModulePath) {
         EXPECT_EQ(A.Data()["rows"][4]["Description"], "Load cell 150 kg");
         EXPECT_EQ(A.Data()["rows"][14]["Blocked"], true);
     }
-    const TDatasetAnswer Grid = Get(QStringLiteral("name=grdArticles"));
+    const TAgentAnswer Grid = Dataset(QStringLiteral("name=grdArticles"));
     EXPECT_EQ(Grid.Status, 404);
     EXPECT_EQ(Grid.Error(), "No such dataset: grdArticles");
 }
 
 TEST_F(StockDataset, LocateAnArticleByNumber) {
-    const TDatasetAnswer A = Op(QStringLiteral("locate"), QStringLiteral(R"({"Number":1012})"));
+    const TAgentAnswer A = Op(QStringLiteral("locate"), QStringLiteral(R"({"Number":1012})"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["found"], true);
     EXPECT_EQ(A.Record()["Description"], "Load cell 150 kg");
     EXPECT_EQ(A.Record()["Price"], 415.9);
     EXPECT_EQ(A.Data()["row"], 5);
-    const TDatasetAnswer Both =
+    const TAgentAnswer Both =
         Op(QStringLiteral("locate"), QStringLiteral(R"({"Supplier":"printware ltd","Stock":96})"));
     EXPECT_EQ(Both.Data()["found"], true);
     EXPECT_EQ(Both.Record()["Number"], 1302);
-    const TDatasetAnswer Cased =
+    const TAgentAnswer Cased =
         Op(QStringLiteral("locate&case=true"), QStringLiteral(R"({"Supplier":"printware ltd","Stock":96})"));
     EXPECT_EQ(Cased.Data()["found"], false);
     EXPECT_EQ(Cased.Record()["Number"], 1302);
 }
 
 TEST_F(StockDataset, InsertAnArticleAndRefuseAnUnknownField) {
-    const TDatasetAnswer A =
+    const TAgentAnswer A =
         Op(QStringLiteral("insert"), QStringLiteral(R"({"Number":2000,"Description":"x"})"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Record()["Number"], 2000);
@@ -82,7 +66,7 @@ TEST_F(StockDataset, InsertAnArticleAndRefuseAnUnknownField) {
     EXPECT_EQ(A.Data()["row"], 21);
     EXPECT_EQ(A.Data()["state"], "dsBrowse");
 
-    const TDatasetAnswer Bad =
+    const TAgentAnswer Bad =
         Op(QStringLiteral("insert"), QStringLiteral(R"({"Number":2001,"NoSuchField":1})"));
     EXPECT_EQ(Bad.Status, 409);
     EXPECT_EQ(Bad.Error(), "Dataset insert: Unknown field: NoSuchField");
@@ -92,12 +76,11 @@ TEST_F(StockDataset, InsertAnArticleAndRefuseAnUnknownField) {
 
 TEST_F(StockDataset, EditTheChangedTime) {
     Op(QStringLiteral("goto&row=3"));
-    const TDatasetAnswer A =
-        Op(QStringLiteral("edit"), QStringLiteral(R"({"Changed":"2026-09-27T14:30:00"})"));
+    const TAgentAnswer A = Op(QStringLiteral("edit"), QStringLiteral(R"({"Changed":"2026-09-27T14:30:00"})"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Record()["Changed"], "2026-09-27T14:30:00.000");
     EXPECT_EQ(A.Record()["Number"], 1010);
-    const TDatasetAnswer Bad = Op(QStringLiteral("edit"), QStringLiteral(R"({"Changed":"yesterday"})"));
+    const TAgentAnswer Bad = Op(QStringLiteral("edit"), QStringLiteral(R"({"Changed":"yesterday"})"));
     EXPECT_EQ(Bad.Status, 409);
     EXPECT_EQ(Bad.Error(),
               "Dataset edit: Field Changed expects a date or time in ISO 8601 form, not yesterday");
@@ -107,18 +90,18 @@ TEST_F(StockDataset, EditTheChangedTime) {
 
 TEST_F(StockDataset, AnEditWithoutBodyHoldsUntilPosted) {
     ASSERT_EQ(Op(QStringLiteral("edit")).Status, 200);
-    const TDatasetAnswer Read = Get(QStringLiteral("name=cdsArticle"));
+    const TAgentAnswer Read = Dataset(QStringLiteral("name=cdsArticle"));
     EXPECT_EQ(Read.Status, 409);
     EXPECT_NE(Read.Error().find("is being edited (dsEdit)"), std::string::npos);
     EXPECT_EQ(Op(QStringLiteral("post")).Status, 200);
-    EXPECT_EQ(Get(QStringLiteral("name=cdsArticle")).Status, 200);
+    EXPECT_EQ(Dataset(QStringLiteral("name=cdsArticle")).Status, 200);
 }
 
 TEST_F(StockDataset, AReadLeavesTheArticleGridOnItsRow) {
     Data.cdsArticle->SetRecNo(8);
     TDataGrid* Grid = Form->grdArticles;
     ASSERT_EQ(Grid->currentIndex().row(), 7);
-    const TDatasetAnswer A = Get(QStringLiteral("name=cdsArticle&skip=3&max=2"));
+    const TAgentAnswer A = Dataset(QStringLiteral("name=cdsArticle&skip=3&max=2"));
     ASSERT_EQ(A.Status, 200);
     EXPECT_EQ(Column(A.Data()["rows"], "Number"), (std::vector<TJson>{1011, 1012}));
     EXPECT_EQ(A.Data()["truncated"], true);

@@ -1,5 +1,6 @@
 #include "ExceptionFixture.h"
 
+#include "AgentCalls.h"
 #include "DorvikAgent.h"
 #include "ExceptionMonitor.h"
 
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <boost/asio.hpp>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 
@@ -167,4 +170,17 @@ TestSupport::THttpAnswer Call(int APort, const std::string& AMethod, const std::
                                 AMethod + " " + ATarget +
                                     " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(APort) +
                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
+void ExpectNotificationBody(const TJson& ABody, int AHoldIdleTimeout, const char* AExpectedInfo) {
+    std::vector<std::string> Expected{"application", "exceptionClass", "exceptionMessage", "time",
+                                      "holdIdleTimeout"};
+    if (AExpectedInfo)
+        Expected.push_back("info");
+    EXPECT_EQ(KeysOf(ABody), Expected);
+    EXPECT_EQ(ABody["exceptionClass"], "EStockError");
+    EXPECT_EQ(ABody["holdIdleTimeout"], AHoldIdleTimeout);
+    if (AExpectedInfo) {
+        EXPECT_EQ(Dorvik::JsonText(ABody["info"]), AExpectedInfo);
+    }
 }

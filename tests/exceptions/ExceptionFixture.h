@@ -3,6 +3,7 @@
 // from their click handlers, a watcher that answers the error box, and a
 // receiver of notifications on loopback.
 
+#include "Json.h"
 #include "TestSupport.h"
 
 #include <QPointer>
@@ -75,6 +76,11 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// Checks what every notification body holds: its members in order (info
+// only when a text is expected), the exception's class, the idle timeout
+// and the info text.
+void ExpectNotificationBody(const TJson& ABody, int AHoldIdleTimeout, const char* AExpectedInfo);
 
 // One request over loopback with Connection: close.
 TestSupport::THttpAnswer Call(int APort, const std::string& AMethod, const std::string& ATarget);

@@ -195,21 +195,9 @@ TEST_F(Exceptions, NotificationBodyMembersAndInfo) {
         TJson Body;
         ASSERT_TRUE(Dorvik::ParseJson(
             TDorvikExceptionMonitor::NotificationBody(E, QString::fromUtf8(Case.Info), 2500), Body));
-        std::vector<std::string> Keys;
-        for (auto It = Body.begin(); It != Body.end(); ++It)
-            Keys.push_back(It.key());
-        std::vector<std::string> Expected{"application", "exceptionClass", "exceptionMessage", "time",
-                                          "holdIdleTimeout"};
-        if (Case.ExpectedInfo)
-            Expected.push_back("info");
-        EXPECT_EQ(Keys, Expected);
+        ExpectNotificationBody(Body, 2500, Case.ExpectedInfo);
         EXPECT_EQ(Body["application"], "exceptions_tests");
-        EXPECT_EQ(Body["exceptionClass"], "EStockError");
         EXPECT_EQ(Body["exceptionMessage"], "Article 4711 is out of stock");
         EXPECT_TRUE(TimeShape.match(QString::fromStdString(Body["time"].get<std::string>())).hasMatch());
-        EXPECT_EQ(Body["holdIdleTimeout"], 2500);
-        if (Case.ExpectedInfo) {
-            EXPECT_EQ(Dorvik::JsonText(Body["info"]), Case.ExpectedInfo);
-        }
     }
 }

@@ -182,19 +182,7 @@ TEST_F(Hold, TheNotificationCarriesTheHeldException) {
         EXPECT_NE(Request.find("\r\nContent-Type: application/json; charset=utf-8\r\n"), std::string::npos);
         TJson Body;
         ASSERT_TRUE(Dorvik::ParseJson(Request.substr(Request.find("\r\n\r\n") + 4), Body)) << Request;
-        std::vector<std::string> Keys;
-        for (auto It = Body.begin(); It != Body.end(); ++It)
-            Keys.push_back(It.key());
-        std::vector<std::string> Expected{"application", "exceptionClass", "exceptionMessage", "time",
-                                          "holdIdleTimeout"};
-        if (Case.ExpectedInfo)
-            Expected.push_back("info");
-        EXPECT_EQ(Keys, Expected);
-        EXPECT_EQ(Body["exceptionClass"], "EStockError");
-        EXPECT_EQ(Body["holdIdleTimeout"], 300);
-        if (Case.ExpectedInfo) {
-            EXPECT_EQ(Dorvik::JsonText(Body["info"]), Case.ExpectedInfo);
-        }
+        ExpectNotificationBody(Body, 300, Case.ExpectedInfo);
         if (Case.ExpectedLine) {
             EXPECT_GE(LineIndex(QString::fromUtf8(Case.ExpectedLine)), 0);
         }

@@ -10,17 +10,6 @@
 
 using namespace HttpTest;
 
-namespace {
-
-void AnswerOk(THttpServer& AServer) {
-    AServer.OnCommandGet.Set(
-        [](THttpConnection& AConnection, THttpRequestInfo& AInfo, THttpResponseInfo& AResponse) {
-            AResponse.ContentText = AInfo.PeerIP + (AConnection.Encrypted() ? " tls" : " plain");
-        });
-}
-
-} // namespace
-
 TEST(HttpLifecycle, StopClosesIdleConnectionsAndReturns) {
     THttpServer server;
     AnswerOk(server);
@@ -107,9 +96,7 @@ TEST(HttpLifecycle, ReactivationAfterStopServesAgainOnTheSamePort) {
     server.SetActive(true); // already active: no change
     EXPECT_EQ(server.ListeningPorts(), std::vector<int>{port});
     TRawClient again;
-    ASSERT_TRUE(again.Connect("127.0.0.1", port));
-    ASSERT_TRUE(again.Send(Request("GET", "/")));
-    const auto reply = again.ReadReply();
+    const auto reply = Exchange(again, port, Request("GET", "/"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Body, "127.0.0.1 plain");
 }
@@ -133,9 +120,7 @@ TEST(HttpLifecycle, ManyShortConnectionsAllEnd) {
     const int port = StartLocal(server);
     for (int i = 0; i < 40; ++i) {
         TRawClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port));
-        ASSERT_TRUE(client.Send(Request("GET", "/", "Connection: close\r\n")));
-        const auto reply = client.ReadReply();
+        const auto reply = Exchange(client, port, Request("GET", "/", "Connection: close\r\n"));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->Status, 200);
     }

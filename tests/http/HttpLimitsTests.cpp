@@ -70,18 +70,24 @@ bool CanListenOn(int APort) {
     return ok;
 }
 
+// A server that answers "ok" to every request and counts the calls; each
+// test sets its limits before it starts the server.
+class HttpLimits : public ::testing::Test {
+protected:
+    std::atomic<int> calls{0};
+    THttpServer server; // goes first, while the count still exists
+
+    void SetUp() override { CountCalls(server, calls); }
+};
+
 } // namespace
 
-TEST(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
     server.MaxHeaderBytes = 1024;
     const int port = StartLocal(server);
     TRawClient client;
-    ASSERT_TRUE(client.Connect("127.0.0.1", port));
-    ASSERT_TRUE(client.Send(Request("GET", "/", "X-Big: " + std::string(4000, 'a') + "\r\n")));
-    const auto reply = client.ReadReply();
+    const auto reply =
+        Exchange(client, port, Request("GET", "/", "X-Big: " + std::string(4000, 'a') + "\r\n"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->StatusLine, "HTTP/1.1 431 Request Header Fields Too Large");
     EXPECT_EQ(reply->Get("connection"), "close");
@@ -90,24 +96,17 @@ TEST(HttpLimits, OversizedHeaderGets431AndTheConnectionCloses) {
 
     // A header just under the limit still passes.
     TRawClient small;
-    ASSERT_TRUE(small.Connect("127.0.0.1", port));
-    ASSERT_TRUE(small.Send(Request("GET", "/", "X-Big: " + std::string(800, 'a') + "\r\n")));
-    const auto fine = small.ReadReply();
+    const auto fine = Exchange(small, port, Request("GET", "/", "X-Big: " + std::string(800, 'a') + "\r\n"));
     ASSERT_TRUE(fine);
     EXPECT_EQ(fine->Status, 200);
 }
 
-TEST(HttpLimits, MalformedRequestGets400AndTheConnectionCloses) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, MalformedRequestGets400AndTheConnectionCloses) {
     const int port = StartLocal(server);
     for (const std::string bad : {"GET /\r\n\r\n", "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
                                   "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n"}) {
         TRawClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port));
-        ASSERT_TRUE(client.Send(bad));
-        const auto reply = client.ReadReply();
+        const auto reply = Exchange(client, port, bad);
         ASSERT_TRUE(reply) << bad;
         EXPECT_EQ(reply->StatusLine, "HTTP/1.1 400 Bad Request") << bad;
         EXPECT_TRUE(client.WaitClosed()) << bad;
@@ -115,10 +114,7 @@ TEST(HttpLimits, MalformedRequestGets400AndTheConnectionCloses) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST(HttpLimits, StalledHeaderIsClosedAfterTheHeaderTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, StalledHeaderIsClosedAfterTheHeaderTimeout) {
     server.HeaderTimeoutMs = 300;
     server.IdleTimeoutMs = 600000; // only the header timeout can end it
     const int port = StartLocal(server);
@@ -132,10 +128,7 @@ TEST(HttpLimits, StalledHeaderIsClosedAfterTheHeaderTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
-TEST(HttpLimits, StalledBodyIsClosedAfterTheBodyTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, StalledBodyIsClosedAfterTheBodyTimeout) {
     server.BodyTimeoutMs = 300;
     server.IdleTimeoutMs = 600000;
     server.HeaderTimeoutMs = 600000;
@@ -149,16 +142,11 @@ TEST(HttpLimits, StalledBodyIsClosedAfterTheBodyTimeout) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
     server.IdleTimeoutMs = 300;
     const int port = StartLocal(server);
     TRawClient client;
-    ASSERT_TRUE(client.Connect("127.0.0.1", port));
-    ASSERT_TRUE(client.Send(Request("GET", "/")));
-    const auto reply = client.ReadReply();
+    const auto reply = Exchange(client, port, Request("GET", "/"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Status, 200);
     EXPECT_FALSE(reply->Has("connection"));
@@ -167,10 +155,7 @@ TEST(HttpLimits, IdleKeptAliveConnectionIsClosedAfterTheIdleTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
-TEST(HttpLimits, SilentNewConnectionIsClosedAfterTheHeaderTimeout) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, SilentNewConnectionIsClosedAfterTheHeaderTimeout) {
     server.HeaderTimeoutMs = 300;
     server.IdleTimeoutMs = 600000; // a kept-alive wait may be long, a first request may not
     const int port = StartLocal(server);
@@ -181,10 +166,7 @@ TEST(HttpLimits, SilentNewConnectionIsClosedAfterTheHeaderTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
-TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
-    THttpServer server;
-    std::atomic<int> calls{0};
-    CountCalls(server, calls);
+TEST_F(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     server.MaxConnections = 2;
     const int port = StartLocal(server);
     TRawClient first, second;
@@ -196,9 +178,7 @@ TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     ASSERT_EQ(server.ConnectionCount(), 2);
 
     TRawClient third;
-    ASSERT_TRUE(third.Connect("127.0.0.1", port));
-    ASSERT_TRUE(third.Send(Request("GET", "/")));
-    const auto reply = third.ReadReply();
+    const auto reply = Exchange(third, port, Request("GET", "/"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->StatusLine, "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(reply->Get("content-type"), "application/json; charset=utf-8");
@@ -213,24 +193,22 @@ TEST(HttpLimits, ConnectionsBeyondTheMaximumGet503AndClose) {
     first.Close();
     ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 1; }));
     TRawClient fourth;
-    ASSERT_TRUE(fourth.Connect("127.0.0.1", port));
-    ASSERT_TRUE(fourth.Send(Request("GET", "/")));
-    const auto accepted = fourth.ReadReply();
+    const auto accepted = Exchange(fourth, port, Request("GET", "/"));
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->Status, 200);
 }
 
-TEST(HttpLimits, BusyPortMakesActivationThrowAndLeavesNothingListening) {
+TEST_F(HttpLimits, BusyPortMakesActivationThrowAndLeavesNothingListening) {
     TPortBlocker blocker;
     ASSERT_NE(blocker.Port, 0);
     const int freePort = FreePort();
     ASSERT_NE(freePort, 0);
     {
-        THttpServer server;
-        server.Bindings = {THttpBinding{"127.0.0.1", freePort, false},
-                           THttpBinding{"127.0.0.1", blocker.Port, false}};
+        THttpServer twoPorts;
+        twoPorts.Bindings = {THttpBinding{"127.0.0.1", freePort, false},
+                             THttpBinding{"127.0.0.1", blocker.Port, false}};
         try {
-            server.SetActive(true);
+            twoPorts.SetActive(true);
             FAIL() << "activation on a busy port did not throw";
         } catch (const std::runtime_error& AError) {
             const std::string message = AError.what();
@@ -238,17 +216,16 @@ TEST(HttpLimits, BusyPortMakesActivationThrowAndLeavesNothingListening) {
                 << message;
             EXPECT_NE(message.find("in use"), std::string::npos) << message;
         }
-        EXPECT_FALSE(server.Active());
-        EXPECT_TRUE(server.ListeningPorts().empty());
+        EXPECT_FALSE(twoPorts.Active());
+        EXPECT_TRUE(twoPorts.ListeningPorts().empty());
         // The binding that had succeeded was given up again.
         EXPECT_TRUE(CanListenOn(freePort));
-        server.SetActive(false);
+        twoPorts.SetActive(false);
     }
     EXPECT_TRUE(CanListenOn(freePort));
 }
 
-TEST(HttpLimits, UnparsableAddressMakesActivationThrow) {
-    THttpServer server;
+TEST_F(HttpLimits, UnparsableAddressMakesActivationThrow) {
     server.Bindings = {THttpBinding{"not-an-address", 8080, false}};
     try {
         server.SetActive(true);

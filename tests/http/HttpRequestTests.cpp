@@ -474,9 +474,7 @@ TEST_F(HttpRequests, UnsupportedSchemeOrBrokenBasicIsAnswered400AndClosed) {
     const int port = StartLocal(Server);
     for (const std::string header : {"Authorization: Digest abc\r\n", "Authorization: Basic !!!!\r\n"}) {
         TRawClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port));
-        ASSERT_TRUE(client.Send(Request("GET", "/", header)));
-        const auto reply = client.ReadReply();
+        const auto reply = Exchange(client, port, Request("GET", "/", header));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->StatusLine, "HTTP/1.1 400 Bad Request");
         EXPECT_EQ(reply->Get("connection"), "close");

@@ -217,6 +217,12 @@ bool TRawClient::WaitClosed(int ATimeoutMs) {
     }
 }
 
+std::optional<THttpReply> Exchange(TRawClient& AClient, int APort, std::string_view ARequest) {
+    if (!AClient.Connect("127.0.0.1", APort) || !AClient.Send(ARequest))
+        return std::nullopt;
+    return AClient.ReadReply();
+}
+
 int StartLocal(THttpServer& AServer) {
     AServer.Bindings = {THttpBinding{"127.0.0.1", 0, false}};
     AServer.SetActive(true);
@@ -224,6 +230,13 @@ int StartLocal(THttpServer& AServer) {
     if (ports.size() != 1)
         throw std::runtime_error("expected one listening port");
     return ports.front();
+}
+
+void AnswerOk(THttpServer& AServer) {
+    AServer.OnCommandGet.Set(
+        [](THttpConnection& AConnection, THttpRequestInfo& AInfo, THttpResponseInfo& AResponse) {
+            AResponse.ContentText = AInfo.PeerIP + (AConnection.Encrypted() ? " tls" : " plain");
+        });
 }
 
 bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs) {

@@ -69,9 +69,16 @@ private:
     int Receive(int ATimeoutMs);
 };
 
+// Connects the client to 127.0.0.1 at APort, sends the bytes and reads one
+// reply; nullopt when any of the three fails.
+std::optional<THttpReply> Exchange(TRawClient& AClient, int APort, std::string_view ARequest);
+
 // Binds the server to 127.0.0.1 on an ephemeral port, activates it and
 // returns the port.
 int StartLocal(THttpServer& AServer);
+
+// Answers every GET with the peer's address and "tls" or "plain".
+void AnswerOk(THttpServer& AServer);
 
 // Polls ACondition until it holds or ATimeoutMs pass.
 bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = WaitMs);

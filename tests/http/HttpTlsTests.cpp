@@ -10,13 +10,6 @@ using namespace HttpTest;
 
 namespace {
 
-void AnswerOk(THttpServer& AServer) {
-    AServer.OnCommandGet.Set(
-        [](THttpConnection& AConnection, THttpRequestInfo& AInfo, THttpResponseInfo& AResponse) {
-            AResponse.ContentText = AInfo.PeerIP + (AConnection.Encrypted() ? " tls" : " plain");
-        });
-}
-
 const std::shared_ptr<boost::asio::ssl::context>& TlsContext() {
     static const auto context = MakeServerTlsContext();
     return context;
@@ -68,9 +61,7 @@ TEST(HttpTls, QuerySslPortSayingNoGivesPlainHttp) {
     });
     const int port = StartLocal(server);
     TRawClient client;
-    ASSERT_TRUE(client.Connect("127.0.0.1", port));
-    ASSERT_TRUE(client.Send(Request("GET", "/")));
-    const auto reply = client.ReadReply();
+    const auto reply = Exchange(client, port, Request("GET", "/"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Body, "127.0.0.1 plain");
     EXPECT_EQ(askedPort, port);

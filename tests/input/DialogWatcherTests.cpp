@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(DialogWatcher, AStandingYesAnswersTheQuestionOfAClick) {
-    const TAnswer Set = Post(QStringLiteral("/dialogs?answer=Yes"));
+    const TAgentAnswer Set = Post(QStringLiteral("/dialogs?answer=Yes"));
     ASSERT_EQ(Set.Status, 200) << qPrintable(Set.Text);
     EXPECT_EQ(Set.Data(),
               TJson::parse(R"({"answer":"yes","remaining":-1,"watching":true,"filter":"QMessageBox"})"));
@@ -57,7 +57,7 @@ TEST_F(DialogWatcher, AStandingYesAnswersTheQuestionOfAClick) {
     ASSERT_TRUE(ServeUntil([&] { return App->AskResult != -1; }));
     EXPECT_EQ(App->AskResult, QMessageBox::Yes);
 
-    const TAnswer Log = Get(QStringLiteral("/dialogs"));
+    const TAgentAnswer Log = Get(QStringLiteral("/dialogs"));
     ASSERT_EQ(Log.Status, 200);
     const TJson& D = Log.Data();
     std::vector<std::string> Keys;
@@ -88,7 +88,7 @@ TEST_F(DialogWatcher, AStandingYesAnswersTheQuestionOfAClick) {
 }
 
 TEST_F(DialogWatcher, CountedAnswersStopAfterTheirCount) {
-    const TAnswer Set = Post(QStringLiteral("/dialogs?answer=Yes&times=2"));
+    const TAgentAnswer Set = Post(QStringLiteral("/dialogs?answer=Yes&times=2"));
     EXPECT_EQ(Set.Data()["remaining"], 2);
     EXPECT_EQ(Set.Data()["watching"], true);
     bool Answered = false;
@@ -108,7 +108,7 @@ TEST_F(DialogWatcher, CountedAnswersStopAfterTheirCount) {
 }
 
 TEST_F(DialogWatcher, AFilterByNameLeavesOtherBoxesAlone) {
-    const TAnswer Set = Post(QStringLiteral("/dialogs?answer=ok&name=dlgWarn"));
+    const TAgentAnswer Set = Post(QStringLiteral("/dialogs?answer=ok&name=dlgWarn"));
     EXPECT_EQ(Set.Data()["filter"], "dlgWarn");
     bool Answered = true;
     ShowBox(QStringLiteral("dlgOther"), QMessageBox::Ok, &Answered);
@@ -120,7 +120,7 @@ TEST_F(DialogWatcher, AFilterByNameLeavesOtherBoxesAlone) {
     ASSERT_EQ(D["count"], 1);
     EXPECT_EQ(D["caught"][0]["caption"], "Caption of dlgWarn");
 
-    const TAnswer Off = Post(QStringLiteral("/dialogs?answer=none"));
+    const TAgentAnswer Off = Post(QStringLiteral("/dialogs?answer=none"));
     EXPECT_EQ(Off.Data(),
               TJson::parse(R"({"answer":"none","remaining":0,"watching":false,"filter":"QMessageBox"})"));
 }
@@ -214,13 +214,13 @@ TEST_F(DialogWatcher, ListLimitAndDelete) {
     ASSERT_EQ(Post(QStringLiteral("/dialogs?answer=ok&times=3")).Status, 200);
     for (const char* Name : {"one", "two", "three"})
         ShowBox(QString::fromLatin1(Name), QMessageBox::Ok);
-    const TAnswer Newest = Get(QStringLiteral("/dialogs?max=1"));
+    const TAgentAnswer Newest = Get(QStringLiteral("/dialogs?max=1"));
     EXPECT_EQ(Newest.Data()["count"], 3);
     EXPECT_EQ(Newest.Data()["truncated"], true);
     ASSERT_EQ(Newest.Data()["caught"].size(), 1u);
     EXPECT_EQ(Newest.Data()["caught"][0]["text"], "Text of three");
 
-    const TAnswer Cleared = Call(rmDelete, QStringLiteral("/dialogs"));
+    const TAgentAnswer Cleared = Call(rmDelete, QStringLiteral("/dialogs"));
     ASSERT_EQ(Cleared.Status, 200) << qPrintable(Cleared.Text);
     EXPECT_EQ(Cleared.Data(), TJson::parse(R"({"watching":false,"answer":"none","remaining":0,)"
                                            R"("filter":"QMessageBox","cleared":3,"caught":[],"count":0,)"
@@ -258,7 +258,7 @@ TEST_F(DialogWatcher, RefusalsChangeNothing) {
         {"answer=none&times=0", "times has to be at least 1, or be left out for unlimited."},
     };
     for (const auto& Case : Cases) {
-        const TAnswer A = Post(QStringLiteral("/dialogs?") + QString::fromLatin1(Case.Query));
+        const TAgentAnswer A = Post(QStringLiteral("/dialogs?") + QString::fromLatin1(Case.Query));
         EXPECT_EQ(A.Status, 400) << Case.Query;
         EXPECT_EQ(A.Error(), Case.Error) << Case.Query;
     }

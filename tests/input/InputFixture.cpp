@@ -97,9 +97,6 @@ void InputTest::TearDown() {
     App.reset();
 }
 
-TAnswer InputTest::Call(TDorvikMethod AMethod, const QString& AUrl) {
-    TAnswer A;
-    EXPECT_TRUE(App->Agent->Execute(AMethod, AUrl, QString(), A.Status, A.Text)) << qPrintable(AUrl);
-    A.Json = TJson::parse(A.Text.toStdString(), nullptr, false);
-    return A;
+TAgentAnswer InputTest::Call(TDorvikMethod AMethod, const QString& AUrl) {
+    return CallAgent(*App->Agent, AMethod, AUrl);
 }

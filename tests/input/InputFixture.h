@@ -5,7 +5,8 @@
 // edit in a disabled panel, a hidden edit, a dialog with a button box and a form never shown. The
 // agent sits on the form; calls go through its in-process entry.
 
-#include "DorvikAgent.h"
+#include "AgentCalls.h"
+#include "TestWidgets.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -18,11 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) {
-    *AOut << '"' << AText.toStdString() << '"';
-}
 
 // An editor that records every key press it gets: key, text, modifiers.
 class TKeyRecorder : public QPlainTextEdit {
@@ -79,25 +75,14 @@ struct TInputApp {
     QStringList LogLines;
 };
 
-struct TAnswer {
-    int Status = 0;
-    TJson Json;
-    QString Text;
-    const TJson& Data() const {
-        static const TJson None;
-        return Json.contains("data") ? Json["data"] : None;
-    }
-    std::string Error() const { return Json.value("error", std::string()); }
-};
-
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    TAnswer Call(TDorvikMethod AMethod, const QString& AUrl);
-    TAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
-    TAnswer Post(const QString& AUrl) { return Call(rmPost, AUrl); }
+    TAgentAnswer Call(TDorvikMethod AMethod, const QString& AUrl);
+    TAgentAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
+    TAgentAnswer Post(const QString& AUrl) { return Call(rmPost, AUrl); }
 
     std::unique_ptr<TInputApp> App;
 };

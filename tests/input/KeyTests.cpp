@@ -14,7 +14,7 @@ namespace {
 using KeyEndpoint = InputTest;
 
 TEST_F(KeyEndpoint, TextGoesToTheEditAsCharacters) {
-    const TAnswer A = Post(QStringLiteral("/key?name=edtName&text=abc"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=edtName&text=abc"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data(), TJson::parse(R"({"sent":true,"characters":3,"key":"","target":"frmInput.edtName",)"
                                      R"("delivery":"control"})"));
@@ -22,7 +22,7 @@ TEST_F(KeyEndpoint, TextGoesToTheEditAsCharacters) {
 }
 
 TEST_F(KeyEndpoint, BlanksAreTypedAndSurrogatePairsCountAsTwo) {
-    const TAnswer A = Post(QStringLiteral("/key?name=edtName&text=%20a%20%F0%9F%98%80"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=edtName&text=%20a%20%F0%9F%98%80"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["characters"], 5);
     EXPECT_EQ(App->edtName->text(), QStringLiteral(" a ") + QString::fromUcs4(U"\U0001F600", 1));
@@ -31,14 +31,14 @@ TEST_F(KeyEndpoint, BlanksAreTypedAndSurrogatePairsCountAsTwo) {
 TEST_F(KeyEndpoint, MinimizedWindowStillTakesText) {
     App->Main->showMinimized();
     ASSERT_TRUE(App->Main->isMinimized());
-    const TAnswer A = Post(QStringLiteral("/key?name=edtCity&text=Linz&key=End"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=edtCity&text=Linz&key=End"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(App->edtCity->text(), QStringLiteral("Linz"));
     EXPECT_EQ(A.Data()["delivery"], "control");
 }
 
 TEST_F(KeyEndpoint, TabFromAnEditMovesTheFocusOn) {
-    const TAnswer A = Post(QStringLiteral("/key?name=edtName&text=Ann&key=Tab"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=edtName&text=Ann&key=Tab"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["delivery"], "dialog");
     EXPECT_EQ(App->edtName->text(), QStringLiteral("Ann"));
@@ -46,14 +46,14 @@ TEST_F(KeyEndpoint, TabFromAnEditMovesTheFocusOn) {
 }
 
 TEST_F(KeyEndpoint, TabIntoAnEditorThatTakesTabsIsTyped) {
-    const TAnswer A = Post(QStringLiteral("/key?name=memNotes&text=a&key=Tab"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=memNotes&text=a&key=Tab"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["delivery"], "control");
     EXPECT_EQ(App->memNotes->toPlainText(), QStringLiteral("a\t"));
 
     // Told to pass tabs on, the same editor leaves Tab to its form.
     App->memNotes->setTabChangesFocus(true);
-    const TAnswer B = Post(QStringLiteral("/key?name=memNotes&key=Tab"));
+    const TAgentAnswer B = Post(QStringLiteral("/key?name=memNotes&key=Tab"));
     EXPECT_EQ(B.Data()["delivery"], "dialog");
     EXPECT_EQ(App->memNotes->toPlainText(), QStringLiteral("a\t"));
     EXPECT_EQ(App->Main->focusWidget(), App->recKeys);
@@ -66,7 +66,7 @@ TEST_F(KeyEndpoint, LineBreaksInTextReachAnEditor) {
 
 TEST_F(KeyEndpoint, ReturnOnTheFormPressesTheDefaultButton) {
     App->dlgEdit->show();
-    const TAnswer A = Post(QStringLiteral("/key?name=dlgEdit&key=Return"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=dlgEdit&key=Return"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["delivery"], "dialog");
     EXPECT_EQ(A.Data()["target"], "dlgEdit");
@@ -85,7 +85,7 @@ TEST_F(KeyEndpoint, ReturnOnAFocusedAutoDefaultButtonPressesThatOne) {
 
 TEST_F(KeyEndpoint, EscapeClosesADialogThroughItsRejectButton) {
     App->dlgEdit->show();
-    const TAnswer A = Post(QStringLiteral("/key?name=edtValue&text=draft&key=Escape"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=edtValue&text=draft&key=Escape"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["delivery"], "dialog");
     EXPECT_EQ(A.Data()["target"], "dlgEdit.edtValue");
@@ -134,7 +134,8 @@ TEST_F(KeyEndpoint, EveryKeyNameArrivesAsItsQtKey) {
     for (const auto& Case : Cases) {
         App->recKeys->Presses.clear();
         App->recKeys->Releases = 0;
-        const TAnswer A = Post(QStringLiteral("/key?name=recKeys&key=") + QString::fromLatin1(Case.Name));
+        const TAgentAnswer A =
+            Post(QStringLiteral("/key?name=recKeys&key=") + QString::fromLatin1(Case.Name));
         ASSERT_EQ(A.Status, 200) << Case.Name << " " << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["delivery"], "control") << Case.Name;
         EXPECT_EQ(A.Data()["key"], Case.Name);
@@ -176,7 +177,7 @@ TEST_F(KeyEndpoint, RefusalsInTheirOrder) {
     };
     new QLineEdit(App->Later);
     for (const auto& Case : Cases) {
-        const TAnswer A = Post(QStringLiteral("/key?") + QString::fromLatin1(Case.Query));
+        const TAgentAnswer A = Post(QStringLiteral("/key?") + QString::fromLatin1(Case.Query));
         EXPECT_EQ(A.Status, Case.Status) << Case.Query;
         EXPECT_EQ(A.Error(), Case.Error) << Case.Query;
     }
@@ -186,7 +187,7 @@ TEST_F(KeyEndpoint, RefusalsInTheirOrder) {
 TEST_F(KeyEndpoint, NothingIsTypedBehindAModalDialog) {
     App->dlgEdit->setWindowModality(Qt::ApplicationModal);
     App->dlgEdit->show();
-    const TAnswer A = Post(QStringLiteral("/key?name=edtName&text=a"));
+    const TAgentAnswer A = Post(QStringLiteral("/key?name=edtName&text=a"));
     EXPECT_EQ(A.Status, 409);
     EXPECT_TRUE(A.Error().starts_with("Control edtName is behind a modal dialog")) << A.Error();
     EXPECT_TRUE(A.Error().ends_with(" - answer that first")) << A.Error();

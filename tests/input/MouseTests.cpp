@@ -19,7 +19,7 @@ QPoint CentreOf(const QWidget* AWidget) {
 
 TEST_F(MouseEndpoint, ReadsThePointerAndTheControlUnderIt) {
     QCursor::setPos(CentreOf(App->btnOk));
-    const TAnswer A = Get(QStringLiteral("/mouse"));
+    const TAgentAnswer A = Get(QStringLiteral("/mouse"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["x"], CentreOf(App->btnOk).x());
     EXPECT_EQ(A.Data()["y"], CentreOf(App->btnOk).y());
@@ -35,12 +35,12 @@ TEST_F(MouseEndpoint, ADisabledControlUnderThePointerCountsToo) {
 
 TEST_F(MouseEndpoint, NothingOfOursUnderThePointer) {
     QCursor::setPos(QPoint(1500, 700));
-    const TAnswer A = Get(QStringLiteral("/mouse"));
+    const TAgentAnswer A = Get(QStringLiteral("/mouse"));
     EXPECT_EQ(A.Data(), TJson::parse(R"({"x":1500,"y":700})"));
 }
 
 TEST_F(MouseEndpoint, ClickOnANamedButtonPressesIt) {
-    const TAnswer A = Post(QStringLiteral("/mouse?name=btnOk&click=Left"));
+    const TAgentAnswer A = Post(QStringLiteral("/mouse?name=btnOk&click=Left"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     const QPoint Centre = CentreOf(App->btnOk);
     EXPECT_EQ(A.Data(), TJson({{"x", Centre.x()}, {"y", Centre.y()}, {"click", "left"}}));
@@ -50,7 +50,7 @@ TEST_F(MouseEndpoint, ClickOnANamedButtonPressesIt) {
 
 TEST_F(MouseEndpoint, MoveOnlyAndClickWhereThePointerIs) {
     const QPoint Centre = CentreOf(App->btnOk);
-    const TAnswer A = Post(QStringLiteral("/mouse?x=%1&y=%2").arg(Centre.x()).arg(Centre.y()));
+    const TAgentAnswer A = Post(QStringLiteral("/mouse?x=%1&y=%2").arg(Centre.x()).arg(Centre.y()));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["click"], "");
     EXPECT_EQ(QCursor::pos(), Centre);
@@ -69,7 +69,7 @@ TEST_F(MouseEndpoint, ARightClickDoesNotPressAButton) {
 }
 
 TEST_F(MouseEndpoint, AFormsCentreCountsItsFrame) {
-    const TAnswer A = Post(QStringLiteral("/mouse?name=frmInput"));
+    const TAgentAnswer A = Post(QStringLiteral("/mouse?name=frmInput"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     const QRect Frame = App->Main->frameGeometry();
     EXPECT_EQ(A.Data()["x"], Frame.left() + Frame.width() / 2);
@@ -102,7 +102,7 @@ TEST_F(MouseEndpoint, Refusals) {
     };
     const QPoint Before = QCursor::pos();
     for (const auto& Case : Cases) {
-        const TAnswer A = Post(QStringLiteral("/mouse?") + QString::fromLatin1(Case.Query));
+        const TAgentAnswer A = Post(QStringLiteral("/mouse?") + QString::fromLatin1(Case.Query));
         EXPECT_EQ(A.Status, Case.Status) << Case.Query;
         EXPECT_EQ(A.Error(), Case.Error) << Case.Query;
     }
@@ -112,7 +112,7 @@ TEST_F(MouseEndpoint, Refusals) {
 TEST_F(MouseEndpoint, AClickBehindAModalDialogGoesNowhere) {
     App->dlgEdit->setWindowModality(Qt::ApplicationModal);
     App->dlgEdit->show();
-    const TAnswer A = Post(QStringLiteral("/mouse?name=btnOk&click=left"));
+    const TAgentAnswer A = Post(QStringLiteral("/mouse?name=btnOk&click=left"));
     EXPECT_EQ(A.Status, 409);
     EXPECT_TRUE(A.Error().starts_with("Control btnOk is behind a modal dialog")) << A.Error();
 

@@ -12,7 +12,7 @@ namespace {
 using WindowEndpoint = InputTest;
 
 TEST_F(WindowEndpoint, WithoutNameReportsTheMainForm) {
-    const TAnswer A = Get(QStringLiteral("/window"));
+    const TAgentAnswer A = Get(QStringLiteral("/window"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     const TJson& W = A.Data();
     std::vector<std::string> Keys;
@@ -30,7 +30,7 @@ TEST_F(WindowEndpoint, WithoutNameReportsTheMainForm) {
 }
 
 TEST_F(WindowEndpoint, AFormWithoutWindowHasNoHandleAndGetsNone) {
-    const TAnswer A = Get(QStringLiteral("/window?name=frmLater"));
+    const TAgentAnswer A = Get(QStringLiteral("/window?name=frmLater"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_TRUE(A.Data()["handle"].is_null());
     EXPECT_EQ(A.Data()["visible"], false);
@@ -48,7 +48,7 @@ TEST_F(WindowEndpoint, StatesChangeAndReadBackByName) {
         {"Normal", "normal", Qt::WindowNoState},
     };
     for (const auto& Case : Cases) {
-        const TAnswer A =
+        const TAgentAnswer A =
             Post(QStringLiteral("/window?name=frmInput&state=") + QString::fromLatin1(Case.Given));
         ASSERT_EQ(A.Status, 200) << Case.Given << qPrintable(A.Text);
         EXPECT_EQ(A.Data()["state"], Case.Read);
@@ -74,7 +74,7 @@ TEST_F(WindowEndpoint, StateNames) {
 
 TEST_F(WindowEndpoint, ForegroundRestoresAMinimizedForm) {
     App->Main->showMinimized();
-    const TAnswer A = Post(QStringLiteral("/window?foreground=true"));
+    const TAgentAnswer A = Post(QStringLiteral("/window?foreground=true"));
     // The window system may refuse; then the answer says so and shows the state reached.
     if (A.Status == 409) {
         EXPECT_EQ(A.Error(), "The window could not be brought to the front - the window system refused it. "
@@ -89,7 +89,7 @@ TEST_F(WindowEndpoint, ForegroundRestoresAMinimizedForm) {
 }
 
 TEST_F(WindowEndpoint, AFormNeverShownCannotComeToTheFront) {
-    const TAnswer A = Post(QStringLiteral("/window?name=frmLater&foreground=1"));
+    const TAgentAnswer A = Post(QStringLiteral("/window?name=frmLater&foreground=1"));
     EXPECT_EQ(A.Status, 409);
     EXPECT_EQ(A.Data()["form"], "frmLater");
     EXPECT_FALSE(A.Data()["handle"].is_null()); // the window was created for the attempt
@@ -109,7 +109,8 @@ TEST_F(WindowEndpoint, Refusals) {
         {rmGet, "name=frmNone", 404, "No such form: frmNone"},
     };
     for (const auto& Case : Cases) {
-        const TAnswer A = Call(Case.Method, QStringLiteral("/window?") + QString::fromLatin1(Case.Query));
+        const TAgentAnswer A =
+            Call(Case.Method, QStringLiteral("/window?") + QString::fromLatin1(Case.Query));
         EXPECT_EQ(A.Status, Case.Status) << Case.Query;
         EXPECT_EQ(A.Error(), Case.Error) << Case.Query;
     }
@@ -118,7 +119,7 @@ TEST_F(WindowEndpoint, Refusals) {
 
 TEST_F(WindowEndpoint, AFormIsFoundByClassAndByNameInAnyCase) {
     App->dlgEdit->show();
-    const TAnswer ByClass = Get(QStringLiteral("/window?name=TEditDialog"));
+    const TAgentAnswer ByClass = Get(QStringLiteral("/window?name=TEditDialog"));
     EXPECT_EQ(ByClass.Data().value("form", ""), "dlgEdit") << qPrintable(ByClass.Text);
     EXPECT_EQ(Get(QStringLiteral("/window?name=DLGEDIT")).Data().value("caption", ""), "Edit");
 }

@@ -1,18 +1,16 @@
 // /actions on Stock Manager: the main form's action list with its owner,
 // the dataset action that needs no handler among the ones that have one.
 
-#include "AgentCalls.h"
-#include "DemoData.h"
-#include "DemoMain.h"
+#include "DemoTestForm.h"
 
-#include <memory>
+namespace {
 
-TEST(DemoActions, TheMainFormsActionListWithOwnersAndHandlers) {
-    TStockData Data;
-    TMainFormOptions Options;
-    Options.AgentPort = 0;
-    const auto Form = std::make_unique<TMainForm>(&Data, Options);
-    TAgentAnswer A = CallAgent(*Form->Agent, rmGet, QStringLiteral("/actions"));
+class DemoActions : public DemoFormTest {};
+
+} // namespace
+
+TEST_F(DemoActions, TheMainFormsActionListWithOwnersAndHandlers) {
+    TAgentAnswer A = Get(QStringLiteral("/actions"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     std::vector<std::string> Names;
     for (const TJson& E : A.Data()["actions"]) {

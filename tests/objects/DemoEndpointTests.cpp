@@ -3,57 +3,18 @@
 
 #include "DataGrid.h"
 #include "DataGridColumns.h"
-#include "DemoData.h"
-#include "DemoMain.h"
-#include "DorvikAgent.h"
+#include "DemoTestForm.h"
 #include "Pictures.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-
 namespace {
 
 using Strings = std::vector<std::string>;
 
-struct TAnswer {
-    int Status = 0;
-    TJson Json;
-    QString Text;
-    const TJson& Data() const { return Json["data"]; }
-    std::string Error() const { return Json.value("error", std::string()); }
-};
-
-class DemoInspection : public ::testing::Test {
+class DemoInspection : public DemoFormTest {
 protected:
-    TStockData Data;
-    std::unique_ptr<TMainForm> Form;
-
-    void SetUp() override {
-        TMainFormOptions Options;
-        Options.AgentPort = 0;
-        Form = std::make_unique<TMainForm>(&Data, Options);
-    }
-
-    TAnswer Call(TDorvikMethod AMethod, const QString& AUrl, const QString& ABody = QString()) {
-        TAnswer A;
-        EXPECT_TRUE(Form->Agent->Execute(AMethod, AUrl, ABody, A.Status, A.Text)) << qPrintable(AUrl);
-        A.Json = TJson::parse(A.Text.toStdString(), nullptr, false);
-        return A;
-    }
-    TAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
-
-    static int NodeCount(const TJson& ANodes) {
-        int Count = 0;
-        for (const TJson& N : ANodes)
-            Count += 1 + (N.contains("children") ? NodeCount(N["children"]) : 0);
-        return Count;
-    }
-
     // Every node of a tree, depth first.
     static void Collect(const TJson& ANodes, std::vector<const TJson*>& AOut) {
         for (const TJson& N : ANodes) {
@@ -86,13 +47,13 @@ protected:
 } // namespace
 
 TEST_F(DemoInspection, ComponentsWithoutParameters) {
-    const TAnswer A = Get(QStringLiteral("/components"));
+    const TAgentAnswer A = Get(QStringLiteral("/components"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text.left(300));
     const TJson& Forms = A.Data()["forms"];
     ASSERT_GE(Forms.size(), 1u);
     EXPECT_EQ(Forms[0]["name"], "MainForm");
     EXPECT_EQ(Forms[0]["class"], "TMainForm");
-    EXPECT_EQ(A.Data()["count"], NodeCount(Forms));
+    EXPECT_EQ(A.Data()["count"], CountNodes(Forms));
     EXPECT_EQ(A.Data()["truncated"], false);
     const TJson* New = FindNode(Forms, "btnNew");
     ASSERT_TRUE(New);
@@ -104,7 +65,7 @@ TEST_F(DemoInspection, ComponentsWithoutParameters) {
 }
 
 TEST_F(DemoInspection, ComponentsWithAClassFilter) {
-    const TAnswer Buttons = Get(QStringLiteral("/components?class=QPushButton"));
+    const TAgentAnswer Buttons = Get(QStringLiteral("/components?class=QPushButton"));
     std::vector<const TJson*> Nodes;
     Collect(Buttons.Data()["forms"], Nodes);
     Strings Found;
@@ -120,7 +81,7 @@ TEST_F(DemoInspection, ComponentsWithAClassFilter) {
 
     // A subclass counts only with derived.
     EXPECT_EQ(Get(QStringLiteral("/components?class=QAbstractButton")).Data()["count"], 0);
-    const TAnswer Derived = Get(QStringLiteral("/components?class=QAbstractButton&derived=true"));
+    const TAgentAnswer Derived = Get(QStringLiteral("/components?class=QAbstractButton&derived=true"));
     std::vector<const TJson*> DerivedNodes;
     Collect(Derived.Data()["forms"], DerivedNodes);
     Strings Classes;
@@ -134,22 +95,22 @@ TEST_F(DemoInspection, ComponentsWithAClassFilter) {
 }
 
 TEST_F(DemoInspection, ComponentsByFormDepthAndCap) {
-    const TAnswer ByClass = Get(QStringLiteral("/components?name=TMainForm"));
+    const TAgentAnswer ByClass = Get(QStringLiteral("/components?name=TMainForm"));
     ASSERT_EQ(ByClass.Data()["forms"].size(), 1u);
     EXPECT_EQ(ByClass.Data()["forms"][0]["name"], "MainForm");
-    const TAnswer Missing = Get(QStringLiteral("/components?name=frmX"));
+    const TAgentAnswer Missing = Get(QStringLiteral("/components?name=frmX"));
     EXPECT_EQ(Missing.Status, 404);
     EXPECT_EQ(Missing.Error(), "No such form: frmX");
 
-    const TAnswer Flat = Get(QStringLiteral("/components?name=MainForm&depth=1"));
+    const TAgentAnswer Flat = Get(QStringLiteral("/components?name=MainForm&depth=1"));
     const TJson& Children = Flat.Data()["forms"][0]["children"];
     ASSERT_FALSE(Children.empty());
     for (const TJson& Child : Children)
         EXPECT_FALSE(Child.contains("children")) << Child["name"];
 
     const int Full = Get(QStringLiteral("/components?name=MainForm")).Data()["count"];
-    const TAnswer Capped = Get(QStringLiteral("/components?name=MainForm&max=5"));
-    EXPECT_EQ(NodeCount(Capped.Data()["forms"]), 5);
+    const TAgentAnswer Capped = Get(QStringLiteral("/components?name=MainForm&max=5"));
+    EXPECT_EQ(CountNodes(Capped.Data()["forms"]), 5);
     EXPECT_EQ(Capped.Data()["count"], Full);
     EXPECT_EQ(Capped.Data()["truncated"], true);
 }
@@ -172,13 +133,11 @@ TEST_F(DemoInspection, ComponentsWithProperties) {
 }
 
 TEST_F(DemoInspection, ObjectsListsEachComponentOnce) {
-    const TAnswer A = Get(QStringLiteral("/objects"));
+    const TAgentAnswer A = Get(QStringLiteral("/objects"));
     ASSERT_EQ(A.Status, 200);
     const TJson& Objects = A.Data()["objects"];
     EXPECT_EQ(A.Data()["count"], Objects.size());
-    std::map<std::string, int> Seen;
-    for (const TJson& O : Objects)
-        ++Seen[O["path"].get<std::string>() + "|" + O.value("parentPath", std::string())];
+    const std::map<std::string, int> Seen = PlaceCounts(Objects);
     for (const auto& [Key, Count] : Seen)
         EXPECT_EQ(Count, 1) << Key;
     EXPECT_EQ(Seen.count("MainForm|MainForm"), 1u);
@@ -237,7 +196,7 @@ TEST_F(DemoInspection, GridColumnsAreNumberedElements) {
         {"DataSource[0]", "TDataSource holds no numbered elements."},
     };
     for (const auto& R : Refusals) {
-        const TAnswer A = Get(QStringLiteral("/component?name=grdArticles&sub=") + QLatin1String(R.Sub));
+        const TAgentAnswer A = Get(QStringLiteral("/component?name=grdArticles&sub=") + QLatin1String(R.Sub));
         EXPECT_EQ(A.Status, 404) << R.Sub;
         EXPECT_EQ(A.Error(), R.Error) << R.Sub;
     }
@@ -270,13 +229,14 @@ TEST_F(DemoInspection, PropertyReadsAndSets) {
     EXPECT_EQ(Call(rmPost, QStringLiteral("/property?name=btnNew&prop=text&value=Add")).Data().dump(),
               R"({"name":"btnNew","property":"text","value":"Add"})");
     EXPECT_EQ(Form->btnNew->text(), QStringLiteral("Add"));
-    const TAnswer Abc = Call(rmPost, QStringLiteral("/property?name=btnNew&prop=minimumWidth&value=abc"));
+    const TAgentAnswer Abc =
+        Call(rmPost, QStringLiteral("/property?name=btnNew&prop=minimumWidth&value=abc"));
     EXPECT_EQ(Abc.Status, 400);
     EXPECT_EQ(Abc.Error(), "Expected a whole number or a known name.");
-    const TAnswer ReadOnly = Call(rmPost, QStringLiteral("/property?name=btnNew&prop=width&value=5"));
+    const TAgentAnswer ReadOnly = Call(rmPost, QStringLiteral("/property?name=btnNew&prop=width&value=5"));
     EXPECT_EQ(ReadOnly.Status, 400);
     EXPECT_EQ(ReadOnly.Error(), "Property is read-only.");
-    const TAnswer NotPicture = Call(rmDelete, QStringLiteral("/property?name=btnNew&prop=text"));
+    const TAgentAnswer NotPicture = Call(rmDelete, QStringLiteral("/property?name=btnNew&prop=text"));
     EXPECT_EQ(NotPicture.Status, 400);
     EXPECT_EQ(NotPicture.Error(), "Only a picture property can be emptied. text is a QString.");
 }
@@ -285,21 +245,22 @@ TEST_F(DemoInspection, APictureSetFetchedAndEmptied) {
     QImage Green(12, 9, QImage::Format_ARGB32);
     Green.fill(Qt::green);
     const QString Body = QString::fromLatin1(Dorvik::GraphicToPngBytes(Green).toBase64());
-    const TAnswer Set = Call(rmPost, QStringLiteral("/property?name=MainForm&prop=windowIcon"), Body);
+    const TAgentAnswer Set = Call(rmPost, QStringLiteral("/property?name=MainForm&prop=windowIcon"), Body);
     ASSERT_EQ(Set.Status, 200) << qPrintable(Set.Text);
     EXPECT_EQ(Set.Data().dump(), R"({"name":"MainForm","property":"windowIcon","type":"QIcon","empty":false,)"
                                  R"("width":12,"height":9})");
 
-    const TAnswer Hello = Call(rmPost, QStringLiteral("/property?name=MainForm&prop=windowIcon"), "hello");
+    const TAgentAnswer Hello =
+        Call(rmPost, QStringLiteral("/property?name=MainForm&prop=windowIcon"), "hello");
     EXPECT_EQ(Hello.Status, 400);
     EXPECT_EQ(Hello.Error(), "The body is not valid Base64.");
-    const TAnswer Text = Call(rmPost, QStringLiteral("/property?name=MainForm&prop=windowIcon"),
-                              QString::fromLatin1(QByteArray("just some words").toBase64()));
+    const TAgentAnswer Text = Call(rmPost, QStringLiteral("/property?name=MainForm&prop=windowIcon"),
+                                   QString::fromLatin1(QByteArray("just some words").toBase64()));
     EXPECT_EQ(Text.Status, 400);
     EXPECT_EQ(Text.Error(), "That is not a picture anything here can read: Unsupported image format");
 
     // Raw: Execute hands the bytes over as Base64.
-    const TAnswer Raw = Get(QStringLiteral("/property?name=MainForm&prop=windowIcon&raw=1"));
+    const TAgentAnswer Raw = Get(QStringLiteral("/property?name=MainForm&prop=windowIcon&raw=1"));
     EXPECT_EQ(Raw.Status, 200);
     const QImage Fetched = QImage::fromData(QByteArray::fromBase64(Raw.Text.toLatin1()), "PNG");
     EXPECT_EQ(Fetched.size(), QSize(12, 9));

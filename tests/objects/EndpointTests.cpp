@@ -1,7 +1,7 @@
 // /components, /objects, /component and /property on the fixture, through
 // the agent's in-process entry.
 
-#include "DorvikAgent.h"
+#include "AgentCalls.h"
 #include "ObjectFixture.h"
 #include "Pictures.h"
 
@@ -11,14 +11,6 @@
 #include <QPushButton>
 
 namespace {
-
-struct TAnswer {
-    int Status = 0;
-    TJson Json;
-    QString Text;
-    const TJson& Data() const { return Json["data"]; }
-    std::string Error() const { return Json.value("error", std::string()); }
-};
 
 class EndpointTest : public InspectionTest {
 protected:
@@ -30,27 +22,16 @@ protected:
         Agent->setObjectName(QStringLiteral("Agent"));
     }
 
-    TAnswer Call(TDorvikMethod AMethod, const QString& AUrl, const QString& ABody = QString()) {
-        TAnswer A;
-        EXPECT_TRUE(Agent->Execute(AMethod, AUrl, ABody, A.Status, A.Text)) << qPrintable(AUrl);
-        A.Json = TJson::parse(A.Text.toStdString(), nullptr, false);
-        return A;
+    TAgentAnswer Call(TDorvikMethod AMethod, const QString& AUrl, const QString& ABody = QString()) {
+        return CallAgent(*Agent, AMethod, AUrl, ABody);
     }
-    TAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
+    TAgentAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
 
     static std::vector<std::string> Names(const TJson& ANodes) {
         std::vector<std::string> Result;
         for (const TJson& N : ANodes)
             Result.push_back(N["name"].get<std::string>());
         return Result;
-    }
-
-    // Nodes of a tree, counted.
-    static int NodeCount(const TJson& ANodes) {
-        int Count = 0;
-        for (const TJson& N : ANodes)
-            Count += 1 + (N.contains("children") ? NodeCount(N["children"]) : 0);
-        return Count;
     }
 
     static const TJson* FindNode(const TJson& ANodes, const std::string& APath) {
@@ -70,11 +51,11 @@ using Strings = std::vector<std::string>;
 } // namespace
 
 TEST_F(EndpointTest, ComponentsListsEveryFormWithItsTree) {
-    const TAnswer A = Get(QStringLiteral("/components"));
+    const TAgentAnswer A = Get(QStringLiteral("/components"));
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     const TJson& Forms = A.Data()["forms"];
     EXPECT_EQ(Names(Forms), (Strings{"frmMain", "frmSecond", "frmLater"}));
-    EXPECT_EQ(A.Data()["count"], NodeCount(Forms));
+    EXPECT_EQ(A.Data()["count"], CountNodes(Forms));
     EXPECT_EQ(A.Data()["truncated"], false);
 
     const TJson& Main = Forms[0];
@@ -101,7 +82,7 @@ TEST_F(EndpointTest, ComponentsListsEveryFormWithItsTree) {
 }
 
 TEST_F(EndpointTest, ComponentsWithAClassFilterKeepTheShape) {
-    const TAnswer A = Get(QStringLiteral("/components?class=QPushButton"));
+    const TAgentAnswer A = Get(QStringLiteral("/components?class=QPushButton"));
     const TJson& Forms = A.Data()["forms"];
     EXPECT_EQ(Names(Forms), (Strings{"frmMain", "frmSecond", "frmLater"}));
     EXPECT_EQ(Names(Forms[0]["children"]), (Strings{"pnlLeft", "btnBold"}));
@@ -109,11 +90,11 @@ TEST_F(EndpointTest, ComponentsWithAClassFilterKeepTheShape) {
     EXPECT_EQ(A.Data()["count"], 9);
 
     EXPECT_EQ(Get(QStringLiteral("/components?class=QAbstractButton")).Data()["count"], 0);
-    const TAnswer Derived = Get(QStringLiteral("/components?class=qabstractbutton&derived=1"));
+    const TAgentAnswer Derived = Get(QStringLiteral("/components?class=qabstractbutton&derived=1"));
     EXPECT_EQ(Derived.Data()["count"], 9);
 
     // A matched form without a match inside is left out, with 200.
-    const TAnswer None = Get(QStringLiteral("/components?name=frmSecond&class=QLabel"));
+    const TAgentAnswer None = Get(QStringLiteral("/components?name=frmSecond&class=QLabel"));
     EXPECT_EQ(None.Status, 200);
     EXPECT_EQ(None.Data()["forms"], TJson::array());
 }
@@ -139,18 +120,18 @@ TEST_F(EndpointTest, ComponentsByFormDepthAndCap) {
     EXPECT_EQ(Names(Get(QStringLiteral("/components?name=TFixtureForm")).Data()["forms"]),
               (Strings{"frmMain", "frmSecond"}));
     EXPECT_EQ(Names(Get(QStringLiteral("/components?name=FRMLATER")).Data()["forms"]), (Strings{"frmLater"}));
-    const TAnswer Missing = Get(QStringLiteral("/components?name=frmX"));
+    const TAgentAnswer Missing = Get(QStringLiteral("/components?name=frmX"));
     EXPECT_EQ(Missing.Status, 404);
     EXPECT_EQ(Missing.Error(), "No such form: frmX");
 
-    const TAnswer Flat = Get(QStringLiteral("/components?name=frmMain&depth=1"));
+    const TAgentAnswer Flat = Get(QStringLiteral("/components?name=frmMain&depth=1"));
     for (const TJson& Child : Flat.Data()["forms"][0]["children"])
         EXPECT_FALSE(Child.contains("children")) << Child["name"];
-    EXPECT_EQ(Flat.Data()["count"], NodeCount(Flat.Data()["forms"]));
+    EXPECT_EQ(Flat.Data()["count"], CountNodes(Flat.Data()["forms"]));
 
     const int Full = Get(QStringLiteral("/components")).Data()["count"];
-    const TAnswer Capped = Get(QStringLiteral("/components?max=5"));
-    EXPECT_EQ(NodeCount(Capped.Data()["forms"]), 5);
+    const TAgentAnswer Capped = Get(QStringLiteral("/components?max=5"));
+    EXPECT_EQ(CountNodes(Capped.Data()["forms"]), 5);
     EXPECT_EQ(Capped.Data()["count"], Full);
     EXPECT_EQ(Capped.Data()["truncated"], true);
 }
@@ -178,14 +159,11 @@ TEST_F(EndpointTest, ComponentsWithProperties) {
 }
 
 TEST_F(EndpointTest, ObjectsListsEveryComponentOnce) {
-    const TAnswer A = Get(QStringLiteral("/objects"));
+    const TAgentAnswer A = Get(QStringLiteral("/objects"));
     ASSERT_EQ(A.Status, 200);
     const TJson& Objects = A.Data()["objects"];
     EXPECT_EQ(A.Data()["count"], Objects.size());
-    std::map<std::string, int> Paths;
-    for (const TJson& O : Objects)
-        ++Paths[O["path"].get<std::string>() + "|" + O.value("parentPath", std::string())];
-    for (const auto& [Path, Count] : Paths)
+    for (const auto& [Path, Count] : PlaceCounts(Objects))
         EXPECT_EQ(Count, 1) << Path;
     EXPECT_EQ(Objects[0].dump(), R"({"name":"frmMain","class":"TFixtureForm","owner":"","path":"frmMain",)"
                                  R"("visual":true,"parentPath":"frmMain"})");
@@ -204,17 +182,17 @@ TEST_F(EndpointTest, ObjectsByOwnerClassAndCap) {
         const TJson Objects = Get(QStringLiteral("/objects?owner=") + QLatin1String(Owner)).Data()["objects"];
         EXPECT_EQ(Names(Objects), (Strings{"dmStore", "tblItems"})) << Owner;
     }
-    const TAnswer Buttons = Get(QStringLiteral("/objects?class=QPushButton"));
+    const TAgentAnswer Buttons = Get(QStringLiteral("/objects?class=QPushButton"));
     EXPECT_EQ(Names(Buttons.Data()["objects"]), (Strings{"btnSave", "btnBold", "btnSave", "btnLater"}));
     EXPECT_EQ(Buttons.Data()["objects"][2]["owner"], "frmSecond");
-    const TAnswer Capped = Get(QStringLiteral("/objects?class=QPushButton&max=2"));
+    const TAgentAnswer Capped = Get(QStringLiteral("/objects?class=QPushButton&max=2"));
     EXPECT_EQ(Capped.Data()["objects"].size(), 2u);
     EXPECT_EQ(Capped.Data()["count"], 4);
     EXPECT_EQ(Capped.Data()["truncated"], true);
 }
 
 TEST_F(EndpointTest, ComponentInFull) {
-    const TAnswer Missing = Get(QStringLiteral("/component"));
+    const TAgentAnswer Missing = Get(QStringLiteral("/component"));
     EXPECT_EQ(Missing.Status, 400);
     EXPECT_EQ(Missing.Error(), "Parameter name is required.");
 
@@ -239,11 +217,11 @@ TEST_F(EndpointTest, ComponentInFull) {
     EXPECT_EQ(Table["path"], "dmStore.tblItems");
     EXPECT_FALSE(Table.contains("bounds"));
 
-    const TAnswer Column = Get(QStringLiteral("/component?name=prbValues&sub=Columns[1]"));
+    const TAgentAnswer Column = Get(QStringLiteral("/component?name=prbValues&sub=Columns[1]"));
     EXPECT_EQ(Column.Data()["properties"].dump(), R"({"Title":"Column 1","Width":"64","objectName":""})");
 
     EXPECT_EQ(Get(QStringLiteral("/component?name=nothing")).Status, 404);
-    const TAnswer NoObject = Get(QStringLiteral("/component?name=btnSave&sub=text"));
+    const TAgentAnswer NoObject = Get(QStringLiteral("/component?name=btnSave&sub=text"));
     EXPECT_EQ(NoObject.Status, 404);
     EXPECT_EQ(NoObject.Error(), "text is not an object - read it with prop=text.");
 }
@@ -260,7 +238,7 @@ TEST_F(EndpointTest, ComponentMetaFollowsTheControlArea) {
 }
 
 TEST_F(EndpointTest, PropertyReads) {
-    const TAnswer NoProp = Get(QStringLiteral("/property?name=btnSave"));
+    const TAgentAnswer NoProp = Get(QStringLiteral("/property?name=btnSave"));
     EXPECT_EQ(NoProp.Status, 400);
     EXPECT_EQ(NoProp.Error(), "Parameters name and prop are required.");
     EXPECT_EQ(Get(QStringLiteral("/property?name=btnSave&prop=TEXT")).Data().dump(),
@@ -278,7 +256,7 @@ TEST_F(EndpointTest, PropertyReads) {
     EXPECT_EQ(Tail["value"], TJson::array({"Line 39", "Line 40"}));
     EXPECT_EQ(Tail["truncated"], false);
 
-    const TAnswer Broken = Get(QStringLiteral("/property?name=prbValues&prop=Fragile"));
+    const TAgentAnswer Broken = Get(QStringLiteral("/property?name=prbValues&prop=Fragile"));
     EXPECT_EQ(Broken.Status, 500);
     EXPECT_EQ(Broken.Error(), "std::runtime_error: the getter broke");
 }
@@ -309,7 +287,7 @@ TEST_F(EndpointTest, PropertySetsScalarsAndLists) {
         {"name=btnSave&value=x", 400, "Parameters name and prop are required."},
     };
     for (const auto& R : Refusals) {
-        const TAnswer A = Call(rmPost, QStringLiteral("/property?") + QLatin1String(R.Query));
+        const TAgentAnswer A = Call(rmPost, QStringLiteral("/property?") + QLatin1String(R.Query));
         EXPECT_EQ(A.Status, R.Status) << R.Query;
         EXPECT_EQ(A.Error(), R.Error) << R.Query;
     }
@@ -325,7 +303,7 @@ TEST_F(EndpointTest, PropertySetsScalarsAndLists) {
     EXPECT_EQ(Call(rmPost, QStringLiteral("/property?name=prbValues&prop=Tags"), QStringLiteral("x\ry"))
                   .Data()["count"],
               2);
-    const TAnswer Fixed =
+    const TAgentAnswer Fixed =
         Call(rmPost, QStringLiteral("/property?name=prbValues&prop=History"), QStringLiteral("x"));
     EXPECT_EQ(Fixed.Status, 409);
     EXPECT_EQ(Fixed.Error(), "History could not be written: Property is read-only.");
@@ -365,19 +343,19 @@ TEST_F(EndpointTest, PicturesInOutAndEmptied) {
         {"aGVsbG8gd29ybGQh", "That is not a picture anything here can read: Unsupported image format"},
     };
     for (const auto& R : Refusals) {
-        const TAnswer A =
+        const TAgentAnswer A =
             Call(rmPost, QStringLiteral("/property?name=imgLogo&prop=pixmap"), QLatin1String(R.Body));
         EXPECT_EQ(A.Status, 400) << R.Body;
         EXPECT_EQ(A.Error(), R.Error) << R.Body;
     }
 
-    const TAnswer NotPicture = Call(rmDelete, QStringLiteral("/property?name=btnSave&prop=text"));
+    const TAgentAnswer NotPicture = Call(rmDelete, QStringLiteral("/property?name=btnSave&prop=text"));
     EXPECT_EQ(NotPicture.Status, 400);
     EXPECT_EQ(NotPicture.Error(), "Only a picture property can be emptied. text is a QString.");
     EXPECT_EQ(Call(rmDelete, QStringLiteral("/property?name=imgLogo&prop=pixmap")).Data().dump(),
               R"({"name":"imgLogo","property":"pixmap","type":"QPixmap","empty":true})");
     EXPECT_TRUE(App->imgLogo->pixmap().isNull());
-    const TAnswer Nothing = Get(QStringLiteral("/property?name=imgLogo&prop=pixmap&raw=1"));
+    const TAgentAnswer Nothing = Get(QStringLiteral("/property?name=imgLogo&prop=pixmap&raw=1"));
     EXPECT_EQ(Nothing.Status, 404);
     EXPECT_EQ(Nothing.Error(), "There is no picture in pixmap to hand out.");
 

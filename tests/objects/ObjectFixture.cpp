@@ -38,65 +38,53 @@ void TProbeWidget::SetGuarded(int A) {
     FGuarded = A;
 }
 
-namespace {
-
-template <class T>
-T* Make(QWidget* AParent, const char* AName, int ALeft, int ATop, int AWidth, int AHeight) {
-    auto* W = new T(AParent);
-    W->setObjectName(QString::fromLatin1(AName));
-    W->setGeometry(ALeft, ATop, AWidth, AHeight);
-    return W;
-}
-
-} // namespace
-
 TInspectionApp::TInspectionApp() {
     Main = new TFixtureForm;
     Main->setObjectName(QStringLiteral("frmMain"));
     Main->setWindowTitle(QStringLiteral("Fixture"));
     Main->setGeometry(100, 80, 640, 480);
 
-    pnlLeft = Make<QFrame>(Main, "pnlLeft", 10, 20, 200, 300);
-    btnSave = Make<QPushButton>(pnlLeft, "btnSave", 5, 6, 80, 24);
+    pnlLeft = MakeWidget<QFrame>(Main, "pnlLeft", 10, 20, 200, 300);
+    btnSave = MakeWidget<QPushButton>(pnlLeft, "btnSave", 5, 6, 80, 24);
     btnSave->setText(QStringLiteral("Save"));
-    Label0 = Make<QLabel>(pnlLeft, "", 5, 40, 80, 16);
+    Label0 = MakeWidget<QLabel>(pnlLeft, "", 5, 40, 80, 16);
     Label0->setText(QStringLiteral("first"));
-    Make<QLabel>(pnlLeft, "lblCaption", 5, 60, 80, 16)->setText(QStringLiteral("named"));
-    Label1 = Make<QLabel>(pnlLeft, "", 5, 80, 80, 16);
+    MakeWidget<QLabel>(pnlLeft, "lblCaption", 5, 60, 80, 16)->setText(QStringLiteral("named"));
+    Label1 = MakeWidget<QLabel>(pnlLeft, "", 5, 80, 80, 16);
     Label1->setText(QStringLiteral("second"));
 
-    pnlRight = Make<QFrame>(Main, "pnlRight", 220, 20, 200, 300);
-    pnlHidden = Make<QFrame>(pnlRight, "pnlHidden", 3, 4, 150, 100);
-    edtInner = Make<QLineEdit>(pnlHidden, "edtInner", 7, 8, 100, 22);
+    pnlRight = MakeWidget<QFrame>(Main, "pnlRight", 220, 20, 200, 300);
+    pnlHidden = MakeWidget<QFrame>(pnlRight, "pnlHidden", 3, 4, 150, 100);
+    edtInner = MakeWidget<QLineEdit>(pnlHidden, "edtInner", 7, 8, 100, 22);
     pnlHidden->hide();
 
-    memNotes = Make<QPlainTextEdit>(Main, "memNotes", 430, 20, 200, 150);
+    memNotes = MakeWidget<QPlainTextEdit>(Main, "memNotes", 430, 20, 200, 150);
     QStringList Lines;
     for (int I = 1; I <= 40; ++I)
         Lines << QStringLiteral("Line %1").arg(I);
     memNotes->setPlainText(Lines.join(u'\n'));
 
-    imgLogo = Make<QLabel>(Main, "imgLogo", 430, 180, 32, 32);
+    imgLogo = MakeWidget<QLabel>(Main, "imgLogo", 430, 180, 32, 32);
     QPixmap Logo(16, 8);
     Logo.fill(Qt::red);
     imgLogo->setPixmap(Logo);
 
-    btnBold = Make<QPushButton>(Main, "btnBold", 430, 220, 80, 24);
+    btnBold = MakeWidget<QPushButton>(Main, "btnBold", 430, 220, 80, 24);
     btnBold->setCheckable(true);
     btnBold->setText(QStringLiteral("Bold"));
 
-    Probe = Make<TProbeWidget>(Main, "prbValues", 430, 250, 100, 50);
+    Probe = MakeWidget<TProbeWidget>(Main, "prbValues", 430, 250, 100, 50);
 
     Second = new TFixtureForm;
     Second->setObjectName(QStringLiteral("frmSecond"));
     Second->setGeometry(300, 300, 200, 100);
-    btnSaveSecond = Make<QPushButton>(Second, "btnSave", 1, 2, 80, 24);
+    btnSaveSecond = MakeWidget<QPushButton>(Second, "btnSave", 1, 2, 80, 24);
 
     Later = new QWidget;
     Later->setObjectName(QStringLiteral("frmLater"));
     Later->setGeometry(50, 50, 300, 200);
-    auto* pnlLater = Make<QFrame>(Later, "pnlLater", 11, 12, 200, 100);
-    LaterChild = Make<QPushButton>(pnlLater, "btnLater", 5, 6, 80, 24);
+    auto* pnlLater = MakeWidget<QFrame>(Later, "pnlLater", 11, 12, 200, 100);
+    LaterChild = MakeWidget<QPushButton>(pnlLater, "btnLater", 5, 6, 80, 24);
 
     Store = new TDataModule;
     Store->setObjectName(QStringLiteral("dmStore"));

@@ -19,16 +19,12 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "TestWidgets.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <stdexcept>
-
-// Readable failure messages.
-inline void PrintTo(const QString& AText, std::ostream* AOut) {
-    *AOut << '"' << AText.toStdString() << '"';
-}
 
 class QFrame;
 class QPlainTextEdit;

@@ -1,7 +1,9 @@
 #pragma once
 // A main form on its data module for the demo tests; the agent listens on
-// a free port unless a test asks for another.
+// a free port unless a test asks for another. Calls go through the agent's
+// in-process entry.
 
+#include "AgentCalls.h"
 #include "DemoData.h"
 #include "DemoMain.h"
 
@@ -18,6 +20,12 @@ protected:
     std::unique_ptr<TMainForm> Form;
 
     void SetUp() override { Form = std::make_unique<TMainForm>(&Data, Options()); }
+
+    TAgentAnswer Call(TDorvikMethod AMethod, const QString& AUrl, const QString& ABody = QString()) {
+        return CallAgent(*Form->Agent, AMethod, AUrl, ABody);
+    }
+    TAgentAnswer Get(const QString& AUrl) { return Call(rmGet, AUrl); }
+    TAgentAnswer Post(const QString& AUrl) { return Call(rmPost, AUrl); }
 
     virtual TMainFormOptions Options() const {
         TMainFormOptions O;
