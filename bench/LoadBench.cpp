@@ -100,12 +100,15 @@ void RunClient(int APort, const std::vector<TRequest>& AMix, TTally& ATally, con
                 http::response<http::string_body> Res;
                 http::read(Socket, Buffer, Res);
                 ATally.Add(Res.result_int());
+                if (Res.result() == http::status::service_unavailable) // no busy loop on a full server
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 if (!Res.keep_alive())
                     break;
             }
         } catch (const std::exception&) {
             if (!AStop)
                 ATally.Add(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 }
@@ -230,9 +233,11 @@ int main(int argc, char** argv) {
     std::vector<std::thread> Threads;
     for (int I = 0; I < Clients; ++I)
         Threads.emplace_back(RunClient, Port, Mix(Soak, I), std::ref(Tally), std::cref(Stop));
+    // The silent ones come once the clients hold their connections: they
+    // are what lies beyond the server's limit.
     std::unique_ptr<TSilentConnections> Silent;
     if (Soak)
-        Silent = std::make_unique<TSilentConnections>(Port, 1000);
+        QTimer::singleShot(1000, [&] { Silent = std::make_unique<TSilentConnections>(Port, 1000); });
 
     // Warm-up: the first tenth of the run (at most 30 s) is not counted.
     const int WarmUpMs = std::min(30000, Seconds * 100);

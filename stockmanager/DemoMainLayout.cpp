@@ -236,6 +236,9 @@ void TMainForm::CreateLogPage() {
     btnAbout = Named(new QPushButton(pnlLogTop), "btnAbout");
     memLog = Named(new QPlainTextEdit(tsLog), "memLog");
     memLog->setReadOnly(true);
+    // A log is never undone: with the history on, every line added and
+    // every old line dropped would stay in memory for good.
+    memLog->setUndoRedoEnabled(false);
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -403,6 +404,7 @@ TEST_F(DemoFormTest, AgentLogKeepsTheLast400Lines) {
     EXPECT_EQ(LogLineCount(), 400);
     EXPECT_EQ(Unstamped(LogLines().last()), QStringLiteral("REST: line 401"));
     EXPECT_EQ(Unstamped(LogLines().first()), QStringLiteral("REST: line 2"));
+    EXPECT_EQ(Form->memLog->document()->availableUndoSteps(), 0) << "what is dropped is not kept for an undo";
     // Only the agent's lines trim the log.
     Form->AddLog(QStringLiteral("one more"));
     EXPECT_EQ(LogLineCount(), 401);
