@@ -6,7 +6,7 @@
 #   bench/side_by_side.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
+build=${1:-build/test}
 seconds=${2:-5}
 program=$build/stockmanager/StockManager
 token=bench-$$
