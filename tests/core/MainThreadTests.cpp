@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +68,34 @@ TEST(RunSyncTest, ResponseAndExplicitCheck) {
         CheckSynchronize(10);
     Worker.join();
     EXPECT_EQ(R.StatusCode, 418);
+}
+
+// Callers that come back at once keep the queue from ever emptying: the
+// event loop must still get its turn between drains.
+TEST(RunSyncTest, TimersFireWhileCallersKeepTheQueueBusy) {
+    int Fired = 0;
+    QTimer Timer;
+    Timer.setInterval(1);
+    QObject::connect(&Timer, &QTimer::timeout, [&] { ++Fired; });
+    Timer.start();
+    std::atomic<bool> Stop{false};
+    const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    TestSupport::RunWhileServing([&] {
+        std::vector<std::thread> Callers;
+        for (int T = 0; T < 4; ++T)
+            Callers.emplace_back([&] {
+                while (!Stop) {
+                    RunSync([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        if (Fired >= 5 || std::chrono::steady_clock::now() > GiveUp)
+                            Stop = true;
+                    });
+                }
+            });
+        for (auto& Caller : Callers)
+            Caller.join();
+    });
+    EXPECT_GE(Fired, 5) << "the timer starved while the queue was busy";
 }
 
 TEST(RunSyncTest, ManyThreadsAtOnce) {
