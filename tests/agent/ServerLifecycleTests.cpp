@@ -143,6 +143,13 @@ TEST_F(ServerLifecycle, CreateServerHandlerMayNotTakeWhatBelongsToTheAgent) {
     EXPECT_TRUE(Agent->Active());
 }
 
+TEST_F(ServerLifecycle, BaseUrlNamesTheFreePortTaken) {
+    EXPECT_EQ(Agent->BaseUrl(), QStringLiteral("http://127.0.0.1:0"));
+    Agent->SetActive(true);
+    ASSERT_NE(Agent->ListeningPort(), 0);
+    EXPECT_EQ(Agent->BaseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(Agent->ListeningPort()));
+}
+
 TEST_F(ServerLifecycle, TlsHandlerGivesAnHttpsBaseUrl) {
     Agent->SetOnCreateServer([](QObject*, THttpServer* AServer) {
         AServer->TlsContext =

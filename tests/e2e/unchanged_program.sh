@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The program behaves the same with the probe as without it: the same output
+# of its own exception handling, the same exit code, nothing of the probe in
+# the environment it hands on; and the probe's agent did start, saying once
+# that exceptions leaving event handlers are not hooked.
+# Usage: unchanged_program.sh DORVIK_RUN THROWING_PROGRAM
+set -euo pipefail
+LAUNCHER=$1 PROGRAM=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+run() {
+    local NAME=$1
+    shift
+    set +e
+    "$@" --self-test >"$WORK/$NAME.out" 2>"$WORK/$NAME.err"
+    echo $? >"$WORK/$NAME.status"
+    set -e
+}
+run plain "$PROGRAM"
+run probed "$LAUNCHER" --port 0 "$PROGRAM"
+
+fail() {
+    echo "$1" >&2
+    for F in plain.out plain.err probed.out probed.err; do
+        echo "--- $F (exit $(cat "$WORK/${F%.*}.status"))" >&2
+        cat "$WORK/$F" >&2
+    done
+    exit 1
+}
+[ "$(cat "$WORK/plain.status")" = 3 ] || fail "the program alone did not end with its own exit code 3"
+[ "$(cat "$WORK/probed.status")" = 3 ] || fail "dorvik-run did not pass the program's exit code 3 through"
+grep -q '^caught: thrown from a slot (2)$' "$WORK/plain.out" || fail "the program's own handling did not run"
+cmp -s "$WORK/plain.out" "$WORK/probed.out" || fail "the program's output differs with the probe"
+grep -q '^probe traces in the environment: 0$' "$WORK/probed.out" || fail "the probe left traces in the environment"
+grep -q 'REST service started: http://127.0.0.1:' "$WORK/probed.err" || fail "the probe's agent did not start"
+[ "$(grep -c 'Unhandled exceptions are not hooked' "$WORK/probed.err")" = 1 ] ||
+    fail "the agent should say once that exceptions are not hooked"
+grep -q '^dorvik-run: token [0-9a-f]\{32\}$' "$WORK/probed.err" || fail "the launcher did not print a fresh token"
+echo "the same output and exit code with and without the probe"
