@@ -26,7 +26,8 @@ constexpr std::array<TNamed, 7> AreaNames{{{"inspect", 1},
 // The levels at their positions in TDorvikAccess.
 constexpr std::array<TNamed, 3> AccessNames{{{"denied", 0}, {"readonly", 1}, {"full", 2}}};
 
-template <std::size_t N> bool Lookup(const std::array<TNamed, N>& ATable, const std::string& AName, int& AValue) {
+template <std::size_t N>
+bool Lookup(const std::array<TNamed, N>& ATable, const std::string& AName, int& AValue) {
     for (const TNamed& Entry : ATable)
         if (AName == Entry.Name) {
             AValue = Entry.Value;
@@ -51,7 +52,8 @@ bool ParseOpenAreas(const std::string& AText, std::vector<TAreaAccess>& AAreas, 
     std::size_t Start = 0;
     for (;;) {
         const std::size_t Comma = AText.find(',', Start);
-        const std::string Item = AText.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start);
+        const std::string Item =
+            AText.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start);
         const std::size_t Equals = Item.find('=');
         const std::string AreaName = Item.substr(0, Equals);
         TAreaAccess Entry{0, 2};

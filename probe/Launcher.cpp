@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::string Host = Options.BindAddress.find(':') != std::string::npos ? "[" + Options.BindAddress + "]"
-                                                                                 : Options.BindAddress;
+    const std::string Host = Options.BindAddress.find(':') != std::string::npos
+                                 ? "[" + Options.BindAddress + "]"
+                                 : Options.BindAddress;
     if (Options.Port == 0)
         std::fprintf(stderr, "dorvik-run: the agent chooses a free port on %s and names it at start\n",
                      Host.c_str());

@@ -1,4 +1,5 @@
-// A small Qt Widgets program that knows nothing of the agent: a button whose
+// A small Qt Widgets program that knows nothing of the agent: a main window
+// (unnamed controls, as in most programs), a button whose
 // slot throws, and its own handling of what leaves an event handler (its
 // application object catches, counts and prints). With --self-test it
 // presses the button twice itself, prints what a child process would inherit
@@ -6,6 +7,7 @@
 // compared with a run without it.
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcessEnvironment>
@@ -43,7 +45,18 @@ public:
 
 int main(int argc, char** argv) {
     TCatchingApplication App(argc, argv);
+    // A start-up dialog first, as many programs have (a login, a choice):
+    // the first window shown, gone before the main window comes.
+    if (App.arguments().contains(QStringLiteral("--start-dialog"))) {
+        auto* Start = new QDialog;
+        Start->setAttribute(Qt::WA_DeleteOnClose);
+        Start->setWindowTitle(QStringLiteral("Start"));
+        auto* GoOn = new QPushButton(QStringLiteral("Go on"), Start);
+        QObject::connect(GoOn, &QPushButton::clicked, Start, &QDialog::accept);
+        Start->exec();
+    }
     QWidget Window;
+    Window.setObjectName(QStringLiteral("ThrowingWindow"));
     Window.setWindowTitle(QStringLiteral("Throwing program"));
     auto* Layout = new QVBoxLayout(&Window);
     auto* Button = new QPushButton(QStringLiteral("Throw"));
@@ -59,7 +72,8 @@ int main(int argc, char** argv) {
         int ProbeTraces = 0;
         for (const QString& Entry : QProcessEnvironment::systemEnvironment().toStringList())
             if (Entry.startsWith(QLatin1String("DORVIK_PROBE_")) ||
-                (Entry.startsWith(QLatin1String("LD_PRELOAD=")) && Entry.contains(QLatin1String("dorvikprobe"))))
+                (Entry.startsWith(QLatin1String("LD_PRELOAD=")) &&
+                 Entry.contains(QLatin1String("dorvikprobe"))))
                 ++ProbeTraces;
         std::printf("probe traces in the environment: %d\n", ProbeTraces);
         QTimer::singleShot(300, Button, &QPushButton::click);

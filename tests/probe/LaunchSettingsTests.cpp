@@ -62,13 +62,17 @@ TEST(LaunchSettings, CommandLineRefusals) {
         {{"--open", "everything", "p"}, "--open: unknown area 'everything'"},
         {{"--open=files=some", "p"}, "unknown level 'some'"},
         {{"--verbose", "p"}, "unknown option --verbose"},
-        {{"--", }, "no program"},
+        {{
+             "--",
+         },
+         "no program"},
     };
     for (const TArgumentsCase& C : Cases) {
         TLaunchOptions Options;
         std::string Error;
         EXPECT_FALSE(ParseLaunchArguments(C.Arguments, Options, Error)) << C.Error;
-        EXPECT_NE(Error.find(C.Error), std::string::npos) << "'" << Error << "' should name '" << C.Error << "'";
+        EXPECT_NE(Error.find(C.Error), std::string::npos)
+            << "'" << Error << "' should name '" << C.Error << "'";
     }
 }
 
