@@ -2,7 +2,8 @@
 # The program behaves the same with the probe as without it: the same output
 # of its own exception handling, the same exit code, nothing of the probe in
 # the environment it hands on; and the probe's agent did start, saying once
-# that exceptions leaving event handlers are not hooked.
+# that exceptions leaving event handlers are not hooked. A console Qt program
+# (Qt's qtpaths) runs through the launcher as it runs alone, without an agent.
 # Usage: unchanged_program.sh DORVIK_RUN THROWING_PROGRAM
 set -euo pipefail
 LAUNCHER=$1 PROGRAM=$2
@@ -38,4 +39,17 @@ grep -q 'REST service started: http://127.0.0.1:' "$WORK/probed.err" || fail "th
 [ "$(grep -c 'Unhandled exceptions are not hooked' "$WORK/probed.err")" = 1 ] ||
     fail "the agent should say once that exceptions are not hooked"
 grep -q '^dorvik-run: token [0-9a-f]\{32\}$' "$WORK/probed.err" || fail "the launcher did not print a fresh token"
+
+CONSOLE=/usr/lib/qt6/bin/qtpaths6
+if [ ! -x "$CONSOLE" ]; then
+    echo "skipped: $CONSOLE is not installed"
+    exit 77
+fi
+"$CONSOLE" --types >"$WORK/console-plain.out" 2>&1
+"$LAUNCHER" --port 0 "$CONSOLE" --types >"$WORK/console-probed.out" 2>"$WORK/console-probed.err"
+cmp -s "$WORK/console-plain.out" "$WORK/console-probed.out" || fail "the console program's output differs with the probe"
+if grep -q 'dorvik-probe:' "$WORK/console-probed.err"; then
+    cat "$WORK/console-probed.err" >&2
+    fail "the probe acted in a console program"
+fi
 echo "the same output and exit code with and without the probe"
