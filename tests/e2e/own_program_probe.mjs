@@ -49,6 +49,10 @@ for (const n of [1, 2]) {
 await ok("GET", "/ping");
 assert.equal(output().match(/Unhandled exceptions are not hooked/g)?.length, 1, output());
 
+// The token is not left readable in the program's start environment.
+const pid = (await ok("GET", "/machine")).application.processId;
+assert.ok(!readFileSync(`/proc/${pid}/environ`, "latin1").includes(process.env.PROBE_TOKEN), "token in /proc/PID/environ");
+
 await ok("POST", `/key?name=${q(edit.path)}&text=${q("typed by the agent")}`);
 assert.equal((await ok("GET", `/property?name=${q(edit.path)}&prop=text`)).value, "typed by the agent");
 console.log("own program: the agent moved to the main window, the program handled its exceptions");

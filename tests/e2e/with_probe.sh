@@ -53,12 +53,14 @@ trap 'exit 1' INT TERM
 
 "$HERE/install_clients.sh" "$WORK/npm.log"
 
-export PROBE_TOKEN=probe-$$-$RANDOM$RANDOM
+# Exported to the client only: the program's environment gets no token from here.
+PROBE_TOKEN=probe-$$-$RANDOM$RANDOM
 export PROBE_LOG=$WORK/program.log
 # The program's settings stay in a home of its own (Designer remembers its
 # windows and recent files).
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
+: >"$PROBE_LOG"
 # PROBE_PRELOAD (a sanitizer's runtime) goes before the probe, for the
 # launcher and the program only.
 PRELOAD=()
@@ -81,7 +83,7 @@ if [ -z "$PORT" ]; then
     echo "the probe's agent did not start within $START_SECONDS s" >&2
     exit 1
 fi
-export PROBE_BASE_URL=http://127.0.0.1:$PORT
+export PROBE_BASE_URL=http://127.0.0.1:$PORT PROBE_TOKEN
 PROBE_LAUNCHER_PID=$(cat "$WORK/launcher.pid")
 export PROBE_LAUNCHER_PID
 "$@"
