@@ -10,6 +10,11 @@ LAUNCHER=$1 PROGRAM=$2
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen
+# PROBE_PRELOAD (a sanitizer's runtime) goes before the probe of the launcher.
+PRELOAD=()
+if [ -n "${PROBE_PRELOAD:-}" ]; then
+    PRELOAD=("LD_PRELOAD=$PROBE_PRELOAD")
+fi
 
 run() {
     local NAME=$1
@@ -20,7 +25,7 @@ run() {
     set -e
 }
 run plain "$PROGRAM"
-run probed "$LAUNCHER" --port 0 "$PROGRAM"
+run probed env "${PRELOAD[@]}" "$LAUNCHER" --port 0 "$PROGRAM"
 
 fail() {
     echo "$1" >&2
@@ -46,7 +51,7 @@ if [ ! -x "$CONSOLE" ]; then
     exit 77
 fi
 "$CONSOLE" --types >"$WORK/console-plain.out" 2>&1
-"$LAUNCHER" --port 0 "$CONSOLE" --types >"$WORK/console-probed.out" 2>"$WORK/console-probed.err"
+env "${PRELOAD[@]}" "$LAUNCHER" --port 0 "$CONSOLE" --types >"$WORK/console-probed.out" 2>"$WORK/console-probed.err"
 cmp -s "$WORK/console-plain.out" "$WORK/console-probed.out" || fail "the console program's output differs with the probe"
 if grep -q 'dorvik-probe:' "$WORK/console-probed.err"; then
     cat "$WORK/console-probed.err" >&2
