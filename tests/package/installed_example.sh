@@ -72,7 +72,8 @@ wait "$APP" 2>/dev/null || true
 
 # The installed launcher finds the installed probe, which stays out of a
 # program that has an agent of its own.
-ping_example "$WORK/launched.log" "$PREFIX/bin/dorvik-run" --port 0
+# PROBE_PRELOAD (a sanitizer's runtime) goes before the probe.
+ping_example "$WORK/launched.log" env ${PROBE_PRELOAD:+LD_PRELOAD=$PROBE_PRELOAD} "$PREFIX/bin/dorvik-run" --port 0
 for _ in $(seq 50); do
     grep -q 'the program already has an agent; the probe stays out' "$WORK/launched.log" && break
     sleep 0.1
