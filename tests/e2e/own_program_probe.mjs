@@ -2,7 +2,8 @@
 // a start-up dialog first: the agent moves from that dialog to the main
 // window when the dialog goes; a click whose slot throws is handled by the
 // program's own application object (not by the agent), and the agent keeps
-// answering; keys and properties work on unnamed controls.
+// answering; keys and properties work on unnamed controls; the launcher's
+// --open and --file-root reach the agent.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { restClient, waitFor } from "./agent_client.mjs";
@@ -55,4 +56,12 @@ assert.ok(!readFileSync(`/proc/${pid}/environ`, "latin1").includes(process.env.P
 
 await ok("POST", `/key?name=${q(edit.path)}&text=${q("typed by the agent")}`);
 assert.equal((await ok("GET", `/property?name=${q(edit.path)}&prop=text`)).value, "typed by the agent");
+// --open files=readonly with --file-root . : the program's directory can be
+// listed, not written.
+const listing = await ok("GET", "/directory?path=");
+assert.ok(JSON.stringify(listing).includes("ThrowingProgram"), JSON.stringify(listing).slice(0, 300));
+const write = await call("PUT", `/file?path=${q("probe-was-here.txt")}`, "no");
+assert.equal(write.status, 405, JSON.stringify(write.body));
+assert.match(write.body.error, /^Information only: PUT \/file would change something\./);
+
 console.log("own program: the agent moved to the main window, the program handled its exceptions");

@@ -4,6 +4,7 @@
 # the environment it hands on; and the probe's agent did start, saying once
 # that exceptions leaving event handlers are not hooked. A console Qt program
 # (Qt's qtpaths) runs through the launcher as it runs alone, without an agent.
+# SIGTERM to the launcher ends the program; the launcher ends with 143.
 # Usage: unchanged_program.sh DORVIK_RUN THROWING_PROGRAM
 set -euo pipefail
 LAUNCHER=$1 PROGRAM=$2
@@ -44,6 +45,31 @@ grep -q 'REST service started: http://127.0.0.1:' "$WORK/probed.err" || fail "th
 [ "$(grep -c 'Unhandled exceptions are not hooked' "$WORK/probed.err")" = 1 ] ||
     fail "the agent should say once that exceptions are not hooked"
 grep -q '^dorvik-run: token [0-9a-f]\{32\}$' "$WORK/probed.err" || fail "the launcher did not print a fresh token"
+
+# Ending the launcher ends the program, and the launcher reports the signal
+# as a shell does (128 + 15).
+env "${PRELOAD[@]}" "$LAUNCHER" --port 0 "$PROGRAM" >"$WORK/ended.out" 2>"$WORK/ended.err" &
+LAUNCHED=$!
+for _ in $(seq 100); do
+    grep -q 'REST service started' "$WORK/ended.err" && break
+    sleep 0.1
+done
+CHILD=$(pgrep -P "$LAUNCHED" || true)
+[ -n "$CHILD" ] || fail "the launcher has no program running"
+kill -TERM "$LAUNCHED"
+set +e
+wait "$LAUNCHED"
+ENDED=$?
+set -e
+[ "$ENDED" = 143 ] || fail "the launcher ended with $ENDED after SIGTERM, not 143"
+for _ in $(seq 50); do
+    kill -0 "$CHILD" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$CHILD" 2>/dev/null; then
+    kill -KILL "$CHILD"
+    fail "the program outlived its launcher"
+fi
 
 CONSOLE=/usr/lib/qt6/bin/qtpaths6
 if [ ! -x "$CONSOLE" ]; then

@@ -5,6 +5,7 @@
 # Usage: with_probe.sh DORVIK_RUN PROGRAM [ARGS...] -- COMMAND [ARGS...]
 # The client gets PROBE_BASE_URL, PROBE_TOKEN, PROBE_LAUNCHER_PID (the
 # launcher's process id) and PROBE_LOG (the launcher's and program's output).
+# PROBE_LAUNCH_OPTIONS adds options of dorvik-run (split at blanks).
 # Exit 77 (skipped) when a tool it needs is missing or PROGRAM is not installed.
 set -euo pipefail
 
@@ -69,7 +70,7 @@ if [ -n "${PROBE_PRELOAD:-}" ]; then
 fi
 setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     bash -c 'echo $$ >"$0"; exec "$@"' "$WORK/launcher.pid" \
-    env "${PRELOAD[@]}" QT_QPA_PLATFORM=xcb "$LAUNCHER" --port 0 --token "$PROBE_TOKEN" "${PROGRAM[@]}" >"$PROBE_LOG" 2>&1 &
+    env "${PRELOAD[@]}" QT_QPA_PLATFORM=xcb "$LAUNCHER" --port 0 --token "$PROBE_TOKEN" ${PROBE_LAUNCH_OPTIONS:-} "${PROGRAM[@]}" >"$PROBE_LOG" 2>&1 &
 GROUP=$!
 
 PORT=
