@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-base-private-dev designer-qt6
   libboost1.81-dev libssl-dev
   nlohmann-json3-dev
   libxtst-dev

@@ -48,6 +48,10 @@ bool TDorvikLater::event(QEvent* AEvent) {
     try {
         Proc();
     } catch (...) {
+        // Under a plain QApplication the exception goes on to the program's
+        // own handling (its notify), as it would from real input.
+        if (!Dorvik::ExceptionsHooked())
+            throw;
         Dorvik::HandleException(this, std::current_exception());
     }
     return true;

@@ -197,7 +197,11 @@ QString TDorvikAgent::BaseUrl(const TSettings& ASettings) {
 }
 
 QString TDorvikAgent::BaseUrl() const {
-    return BaseUrl(Settings());
+    TSettings Current = Settings();
+    // Port 0 asks for a free port: while running, the address names the one given.
+    if (Current.Port == 0)
+        Current.Port = ListeningPort();
+    return BaseUrl(Current);
 }
 
 QString TDorvikAgent::ResolvedFileRoot(const QString& AFileRoot) {

@@ -90,15 +90,22 @@ bool StepMayMatch(const QObject* AComponent, const QString& AWanted) {
     return Last.endsWith(u']') && StepName(AComponent).endsWith(Last, Qt::CaseInsensitive);
 }
 
+// A single unnamed step is the whole path of an unnamed form only; as the end
+// of a longer path it would fit every such control.
+bool WholePathMatches(const QObject* AComponent, const QString& AWanted) {
+    return AWanted.endsWith(u']') && AComponent->objectName().isEmpty() &&
+           SameText(OwnerPath(AComponent), AWanted);
+}
+
 bool OwnerPassMatches(const QObject* AComponent, const QString& AWanted, bool ADotted) {
     if (!ADotted)
-        return NameMatches(AComponent, AWanted);
+        return NameMatches(AComponent, AWanted) || WholePathMatches(AComponent, AWanted);
     return StepMayMatch(AComponent, AWanted) && PathMatches(OwnerPath(AComponent), AWanted);
 }
 
 bool ControlPassMatches(const QWidget* AControl, const QString& AWanted, bool ADotted) {
     if (!ADotted)
-        return NameMatches(AControl, AWanted);
+        return NameMatches(AControl, AWanted) || WholePathMatches(AControl, AWanted);
     return StepMayMatch(AControl, AWanted) &&
            (PathMatches(ParentPath(AControl), AWanted) || PathMatches(OwnerPath(AControl), AWanted));
 }
@@ -255,7 +262,7 @@ bool FormMatches(const QWidget* AForm, const QString& AName) {
     if ((!AForm->objectName().isEmpty() && SameText(AForm->objectName(), AName)) ||
         SameText(ClassNameOf(AForm), AName))
         return true;
-    return AName.contains(u'.') && PathMatches(OwnerPath(AForm), AName);
+    return (AName.contains(u'.') && PathMatches(OwnerPath(AForm), AName)) || WholePathMatches(AForm, AName);
 }
 
 } // namespace Dorvik

@@ -34,12 +34,13 @@ TEST_F(ServerLifecycle, StartLineByProtocols) {
         TDorvikProtocols Protocols;
         const char* Line;
     } Cases[] = {
+        // Port 0 asked for a free port: the line names the one taken (%1).
         {TDorvikProtocols(prRest) | prMcp,
-         "REST service started: http://127.0.0.1:0, MCP at http://127.0.0.1:0/mcp"},
-        {TDorvikProtocols(prRest), "REST service started: http://127.0.0.1:0"},
-        {TDorvikProtocols(prMcp), "MCP service started: http://127.0.0.1:0/mcp"},
+         "REST service started: http://127.0.0.1:%1, MCP at http://127.0.0.1:%1/mcp"},
+        {TDorvikProtocols(prRest), "REST service started: http://127.0.0.1:%1"},
+        {TDorvikProtocols(prMcp), "MCP service started: http://127.0.0.1:%1/mcp"},
         {TDorvikProtocols(),
-         "Service started without a protocol: http://127.0.0.1:0 answers every path with 404 - "
+         "Service started without a protocol: http://127.0.0.1:%1 answers every path with 404 - "
          "see Protocols."},
     };
     for (const auto& Case : Cases) {
@@ -48,7 +49,8 @@ TEST_F(ServerLifecycle, StartLineByProtocols) {
         Agent->SetActive(true);
         EXPECT_TRUE(Agent->Active());
         EXPECT_GT(Agent->ListeningPort(), 0);
-        EXPECT_TRUE(LogLines.contains(QString::fromLatin1(Case.Line))) << qPrintable(LogLines.join('\n'));
+        EXPECT_TRUE(LogLines.contains(QString::fromLatin1(Case.Line).arg(Agent->ListeningPort())))
+            << qPrintable(LogLines.join('\n'));
         Agent->SetActive(false);
         EXPECT_EQ(Agent->ListeningPort(), 0);
         EXPECT_EQ(LogLines.last(), QStringLiteral("Service stopped."));
@@ -141,6 +143,13 @@ TEST_F(ServerLifecycle, CreateServerHandlerMayNotTakeWhatBelongsToTheAgent) {
     Agent->SetOnCreateServer([](QObject*, THttpServer* AServer) { AServer->IdleTimeoutMs = 1000; });
     Agent->SetActive(true);
     EXPECT_TRUE(Agent->Active());
+}
+
+TEST_F(ServerLifecycle, BaseUrlNamesTheFreePortTaken) {
+    EXPECT_EQ(Agent->BaseUrl(), QStringLiteral("http://127.0.0.1:0"));
+    Agent->SetActive(true);
+    ASSERT_NE(Agent->ListeningPort(), 0);
+    EXPECT_EQ(Agent->BaseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(Agent->ListeningPort()));
 }
 
 TEST_F(ServerLifecycle, TlsHandlerGivesAnHttpsBaseUrl) {

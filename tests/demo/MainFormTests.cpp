@@ -277,8 +277,10 @@ TEST_F(DemoFormTest, StartLinesAreStampedAndTheAgentLogsItsStart) {
     EXPECT_EQ(Unstamped(Lines[2]), QStringLiteral("Web client: http://127.0.0.1:8081/"));
     EXPECT_EQ(Unstamped(Lines[3]),
               QStringLiteral("MCP for an AI client: http://127.0.0.1:0/mcp, token \"kelp\""));
+    // The agent's own line names the free port it took.
     EXPECT_TRUE(Unstamped(Lines[4]).startsWith(
-        QStringLiteral("REST: REST service started: http://127.0.0.1:0, MCP at ")))
+        QStringLiteral("REST: REST service started: http://127.0.0.1:%1, MCP at ")
+            .arg(Form->Agent->ListeningPort())))
         << qPrintable(Lines[4]);
     EXPECT_EQ(Form->lblAgent->text(), QStringLiteral("REST + MCP live on port 0"));
 }

@@ -4,43 +4,7 @@
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import assert from "node:assert/strict";
-import { inflateSync } from "node:zlib";
-
-// Checks a PNG's structure and returns its size: the signature, every
-// chunk's CRC, and IDAT data that inflates to exactly the filtered rows.
-function checkPng(bytes) {
-  assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], "PNG signature");
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    for (let k = 0; k < 8; k++) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
-    return n >>> 0;
-  });
-  const crc = (data) => {
-    let c = 0xffffffff;
-    for (const b of data) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  let at = 8, width = 0, height = 0, colourType = 0;
-  const idat = [];
-  for (;;) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString("latin1", at + 4, at + 8);
-    const data = bytes.subarray(at + 8, at + 8 + length);
-    assert.equal(bytes.readUInt32BE(at + 8 + length), crc(bytes.subarray(at + 4, at + 8 + length)), `CRC of ${type}`);
-    if (type === "IHDR") {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      colourType = data[9];
-      assert.equal(data[8], 8, "8 bits per sample");
-    } else if (type === "IDAT") idat.push(data);
-    at += 12 + length;
-    if (type === "IEND") break;
-  }
-  assert.equal(at, bytes.length, "nothing after IEND");
-  const channels = { 2: 3, 6: 4 }[colourType];
-  assert.ok(channels, `colour type ${colourType}`);
-  assert.equal(inflateSync(Buffer.concat(idat)).length, height * (1 + width * channels), "inflated rows");
-  return { width, height };
-}
+import { checkPng } from "./agent_client.mjs";
 
 const transport = new StreamableHTTPClientTransport(new URL(`${process.env.DEMO_BASE_URL}/mcp`), {
   requestInit: { headers: { Authorization: `Bearer ${process.env.STOCKMANAGER_TOKEN}` } },

@@ -52,13 +52,7 @@ trap stop_program EXIT
 trap 'exit 1' INT TERM
 
 # The clients, installed at the versions the lock file pins, once.
-if ! (cd "$HERE" && node -e 'const l=require("./package-lock.json");for(const[p,i]of Object.entries(l.packages)){if(p&&require("./"+p+"/package.json").version!==i.version)process.exit(1)}' 2>/dev/null); then
-    if ! npm ci --prefix "$HERE" --no-audit --no-fund --loglevel=error >"$WORK/npm.log" 2>&1; then
-        cat "$WORK/npm.log" >&2
-        echo "npm ci failed" >&2
-        exit 1
-    fi
-fi
+"$HERE/install_clients.sh" "$WORK/npm.log"
 
 # Another program on the port would be tested in our place.
 if curl -s -o /dev/null --max-time 2 "$DEMO_BASE_URL/nop"; then

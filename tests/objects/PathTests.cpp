@@ -7,7 +7,9 @@
 #include "DataModule.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -114,6 +116,20 @@ TEST_F(InspectionTest, FindComponentByPathFollowsTheRules) {
     for (const auto& C : Cases)
         EXPECT_EQ(FindComponentByPath(QString::fromLatin1(C.Name)), C.Expected) << C.Name;
     delete Helper;
+}
+
+TEST_F(InspectionTest, AnUnnamedFormByItsWholePath) {
+    QDialog Unnamed;
+    Unnamed.show();
+    auto* Inner = new QLabel(&Unnamed);
+    const QString Path = OwnerPath(&Unnamed);
+    ASSERT_TRUE(Path.startsWith(QStringLiteral("(QDialog)["))) << qPrintable(Path);
+    EXPECT_EQ(FindComponentByPath(Path), &Unnamed);
+    EXPECT_EQ(FindControlByPath(Path), &Unnamed);
+    EXPECT_TRUE(FormMatches(&Unnamed, Path));
+    EXPECT_EQ(FindComponentByPath(Path + QStringLiteral(".(QLabel)[0]")), Inner);
+    // The same step as the end of a longer path still names nothing alone.
+    EXPECT_EQ(FindComponentByPath(QStringLiteral("(QLabel)[0]")), nullptr);
 }
 
 TEST_F(InspectionTest, TheTwoPassesOfTheLookup) {

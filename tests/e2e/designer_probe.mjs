@@ -1,0 +1,103 @@
+// Qt Designer, unmodified, started through dorvik-run: the probe's agent
+// names it, lists its main window and widget box, takes a picture of the
+// main window, opens a dialog from a toolbar button of a menu action, types
+// into the dialog's line edit and reads the text back, answers the MCP SDK
+// client, and ending the launcher ends Designer.
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
+import assert from "node:assert/strict";
+import { checkPng, restClient, waitFor } from "./agent_client.mjs";
+
+const base = process.env.PROBE_BASE_URL;
+const call = restClient(base, process.env.PROBE_TOKEN);
+const ok = async (method, path) => {
+  const answer = await call(method, path);
+  assert.equal(answer.status, 200, `${method} ${path}: ${JSON.stringify(answer.body).slice(0, 300)}`);
+  return answer.body.data;
+};
+const q = encodeURIComponent;
+
+// Every form with its tree.
+const forms = async () => (await ok("GET", "/components")).forms;
+function find(node, test) {
+  if (test(node)) return node;
+  for (const child of node.children ?? []) {
+    const found = find(child, test);
+    if (found) return found;
+  }
+  return null;
+}
+
+const ping = await ok("GET", "/ping");
+assert.equal(ping.application, "designer");
+
+// The main window and its widget box (a dock widget with the box inside).
+const main = (await forms()).find((form) => form.class.endsWith("MainWindow"));
+assert.ok(main, "a main window among the forms");
+assert.equal(ping.mainForm, main.name, "the agent sits on the main window");
+const widgetBox = find(main, (node) => node.class.endsWith("::WidgetBox"));
+assert.ok(widgetBox, "the widget box in the main window");
+console.log(`main window ${main.path} (${main.class}), widget box ${widgetBox.parentPath}`);
+
+// The main window's picture at its size.
+const shot = await call("GET", `/screenshot?name=${q(main.path)}&raw=true`);
+assert.equal(shot.status, 200);
+const size = checkPng(shot.body);
+const window = await ok("GET", `/window?name=${q(main.path)}`);
+assert.deepEqual(size, { width: window.bounds.width, height: window.bounds.height });
+
+// Designer starts with its "New Form" dialog; its Close button is unnamed and
+// addressed by its place.
+const newForm = (await ok("GET", "/components?name=NewForm&props=text")).forms.find((form) => form.visible);
+assert.ok(newForm, "the New Form dialog of the start");
+{
+  const close = find(newForm, (node) => node.class === "QPushButton" && node.properties?.text === "&Close");
+  assert.ok(close, "the Close button of the New Form dialog");
+  await ok("POST", `/click?name=${q(close.parentPath)}`);
+  await waitFor("the New Form dialog to close", async () => !(await forms()).some((f) => f.class === "NewForm" && f.visible));
+}
+
+// File > Open from its toolbar button: a modal file dialog, so the click is queued.
+const toolbar = await ok("GET", `/components?name=${q(main.path)}&props=text`);
+const open = find(toolbar.forms[0], (node) => node.class === "QToolButton" && node.properties?.text === "Open");
+assert.ok(open, "the Open button of the file toolbar");
+assert.equal((await call("POST", `/click?name=${q(open.parentPath)}&async=true`)).status, 202);
+const dialog = await waitFor("the file dialog", async () => (await forms()).find((f) => f.class === "QFileDialog" && f.visible));
+const edit = find(dialog, (node) => node.class === "QLineEdit" && node.name === "fileNameEdit");
+assert.ok(edit, "the file name edit of the dialog");
+await ok("POST", `/key?name=${q(edit.parentPath)}&text=${q("probe-form.ui")}`);
+const typed = await ok("GET", `/property?name=${q(edit.parentPath)}&prop=text`);
+assert.equal(typed.value, "probe-form.ui");
+await ok("POST", `/key?name=${q(dialog.path)}&key=Escape`);
+await waitFor("the file dialog to close", async () => !(await forms()).some((f) => f.class === "QFileDialog" && f.visible));
+
+// The MCP SDK client: the tools, and get_property.
+const transport = new StreamableHTTPClientTransport(new URL(`${base}/mcp`), {
+  requestInit: { headers: { Authorization: `Bearer ${process.env.PROBE_TOKEN}` } },
+});
+const client = new Client({ name: "dorvik-probe-e2e", version: "1.0.0" });
+await client.connect(transport);
+const { tools } = await client.listTools();
+for (const expected of ["ping", "get_components", "get_property", "click", "send_keys"])
+  assert.ok(tools.some((tool) => tool.name === expected), `tools/list names ${expected}`);
+const title = await client.callTool({ name: "get_property", arguments: { name: main.path, prop: "windowTitle" } });
+assert.equal(title.isError, false, JSON.stringify(title));
+assert.match(title.structuredContent.value, /Qt Designer/);
+await client.close();
+
+// Ending the launcher ends Designer.
+const machine = await ok("GET", "/machine");
+const designerPid = machine.application.processId;
+const launcherPid = Number(process.env.PROBE_LAUNCHER_PID);
+assert.notEqual(designerPid, launcherPid, "the program runs as the launcher's child");
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+process.kill(launcherPid, "SIGTERM");
+await waitFor("Designer to end", async () => !alive(designerPid) && !alive(launcherPid));
+console.log(`Designer ${designerPid} ended with its launcher; ${tools.length} tools over MCP`);

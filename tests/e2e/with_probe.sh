@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Starts an unmodified program through dorvik-run under Xvfb (a free port, a
+# token of ours), waits until the probe's agent answers, runs a client
+# command against it, and ends the launcher again.
+# Usage: with_probe.sh DORVIK_RUN PROGRAM [ARGS...] -- COMMAND [ARGS...]
+# The client gets PROBE_BASE_URL, PROBE_TOKEN, PROBE_LAUNCHER_PID (the
+# launcher's process id) and PROBE_LOG (the launcher's and program's output).
+# PROBE_LAUNCH_OPTIONS adds options of dorvik-run (split at blanks).
+# Exit 77 (skipped) when a tool it needs is missing or PROGRAM is not installed.
+set -euo pipefail
+
+LAUNCHER=${1:?usage: with_probe.sh DORVIK_RUN PROGRAM [ARGS...] -- COMMAND [ARGS...]}
+shift
+PROGRAM=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    PROGRAM+=("$1")
+    shift
+done
+shift
+HERE=$(cd "$(dirname "$0")" && pwd)
+START_SECONDS=40
+
+for TOOL in node npm curl xvfb-run setsid "${PROGRAM[0]}"; do
+    if ! command -v "$TOOL" >/dev/null 2>&1; then
+        echo "skipped: $TOOL is not installed"
+        exit 77
+    fi
+done
+
+WORK=$(mktemp -d)
+GROUP=
+stop_program() {
+    local STATUS=$?
+    if [ -n "$GROUP" ]; then
+        if [ -s "$WORK/launcher.pid" ]; then
+            kill -TERM "$(cat "$WORK/launcher.pid")" 2>/dev/null || true
+        fi
+        for _ in $(seq 50); do
+            kill -0 "$GROUP" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL -- "-$GROUP" 2>/dev/null || true
+        wait "$GROUP" 2>/dev/null || true
+    fi
+    if [ "$STATUS" -ne 0 ] && [ -s "$WORK/program.log" ]; then
+        echo "--- the launcher's and program's output:" >&2
+        tail -n 40 "$WORK/program.log" >&2
+    fi
+    rm -rf "$WORK"
+    exit "$STATUS"
+}
+trap stop_program EXIT
+trap 'exit 1' INT TERM
+
+"$HERE/install_clients.sh" "$WORK/npm.log"
+
+# Exported to the client only: the program's environment gets no token from here.
+PROBE_TOKEN=probe-$$-$RANDOM$RANDOM
+export PROBE_LOG=$WORK/program.log
+# The program's settings stay in a home of its own (Designer remembers its
+# windows and recent files).
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
+mkdir -p "$XDG_CONFIG_HOME"
+: >"$PROBE_LOG"
+# PROBE_PRELOAD (a sanitizer's runtime) goes before the probe, for the
+# launcher and the program only.
+PRELOAD=()
+if [ -n "${PROBE_PRELOAD:-}" ]; then
+    PRELOAD=("LD_PRELOAD=$PROBE_PRELOAD")
+fi
+setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    bash -c 'echo $$ >"$0"; exec "$@"' "$WORK/launcher.pid" \
+    env "${PRELOAD[@]}" QT_QPA_PLATFORM=xcb "$LAUNCHER" --port 0 --token "$PROBE_TOKEN" ${PROBE_LAUNCH_OPTIONS:-} "${PROGRAM[@]}" >"$PROBE_LOG" 2>&1 &
+GROUP=$!
+
+PORT=
+for _ in $(seq $((START_SECONDS * 4))); do
+    PORT=$(sed -n 's|.*REST service started: http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$PROBE_LOG" | head -n 1)
+    [ -n "$PORT" ] && break
+    kill -0 "$GROUP" 2>/dev/null || break
+    sleep 0.25
+done
+if [ -z "$PORT" ]; then
+    echo "the probe's agent did not start within $START_SECONDS s" >&2
+    exit 1
+fi
+export PROBE_BASE_URL=http://127.0.0.1:$PORT PROBE_TOKEN
+PROBE_LAUNCHER_PID=$(cat "$WORK/launcher.pid")
+export PROBE_LAUNCHER_PID
+"$@"
