@@ -7,9 +7,10 @@
 
 namespace {
 constexpr std::size_t MaxPendingLines = 10000;
-// Often enough for a person watching the log, rare enough that the memo's
-// layout costs nothing next to the requests it reports.
-constexpr std::chrono::milliseconds LogDeliveryInterval{25};
+// Often enough for a person watching the log, rare enough that a window
+// showing only the newest lines lays out a bounded number of them a second,
+// however many requests the server answers.
+constexpr std::chrono::milliseconds LogDeliveryInterval{200};
 } // namespace
 
 void TDorvikAgent::Log(const QString& AMessage) {
