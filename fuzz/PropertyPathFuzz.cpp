@@ -3,10 +3,10 @@
 // why not with 404, and what belongs to the agent is readable but never
 // writable, its token masked.
 
-#include "SettingsGuard.h"
 #include "FuzzFixture.h"
 #include "FuzzSupport.h"
 #include "PropertyPaths.h"
+#include "SettingsGuard.h"
 #include "ValueRendering.h"
 
 using namespace Dorvik;

@@ -179,8 +179,7 @@ std::string Description(const TDorvikContext& AContext) {
     QString Text =
         QStringLiteral("Remote control and inspection for a running Qt application. This description is "
                        "generated from the running state and applies to exactly this installation: ") +
-        ProgramFileName() +
-        QStringLiteral(". A tool for testing and diagnostics, not for production use.");
+        ProgramFileName() + QStringLiteral(". A tool for testing and diagnostics, not for production use.");
     if (AContext.Protocols.testFlag(prMcp))
         Text += QStringLiteral(" The same interface speaks the Model Context Protocol at ") +
                 AContext.BaseUrl + QStringLiteral("/mcp, where the operations below are tools.");

@@ -1,6 +1,6 @@
 #include "DorvikAgent.h"
-#include "RouteTable.h"
 #include "ObjectModel.h"
+#include "RouteTable.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // Property values and their description as JSON, and where controls sit.
 
 #include "ComponentPaths.h"
-#include "ObjectFixture.h"
 #include "Json.h"
+#include "ObjectFixture.h"
 #include "Pictures.h"
 #include "ValueRendering.h"
 
