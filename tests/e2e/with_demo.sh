@@ -28,22 +28,13 @@ fi
 
 WORK=$(mktemp -d)
 GROUP=
+# shellcheck source=process_group.sh
+. "$HERE/process_group.sh"
 
 stop_program() {
     local STATUS=$?
     if [ -n "$GROUP" ]; then
-        # Ending the program lets xvfb-run take its X server and files down.
-        if [ -s "$WORK/program.pid" ]; then
-            kill -TERM "$(cat "$WORK/program.pid")" 2>/dev/null || true
-        else
-            kill -TERM -- "-$GROUP" 2>/dev/null || true
-        fi
-        for _ in $(seq 50); do
-            kill -0 "$GROUP" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL -- "-$GROUP" 2>/dev/null || true
-        wait "$GROUP" 2>/dev/null || true
+        end_process_group "$GROUP" "$WORK/program.pid"
     fi
     rm -rf "$WORK"
     exit "$STATUS"

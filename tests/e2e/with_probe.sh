@@ -29,18 +29,12 @@ done
 
 WORK=$(mktemp -d)
 GROUP=
+# shellcheck source=process_group.sh
+. "$HERE/process_group.sh"
 stop_program() {
     local STATUS=$?
     if [ -n "$GROUP" ]; then
-        if [ -s "$WORK/launcher.pid" ]; then
-            kill -TERM "$(cat "$WORK/launcher.pid")" 2>/dev/null || true
-        fi
-        for _ in $(seq 50); do
-            kill -0 "$GROUP" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL -- "-$GROUP" 2>/dev/null || true
-        wait "$GROUP" 2>/dev/null || true
+        end_process_group "$GROUP" "$WORK/launcher.pid"
     fi
     if [ "$STATUS" -ne 0 ] && [ -s "$WORK/program.log" ]; then
         echo "--- the launcher's and program's output:" >&2
