@@ -152,7 +152,7 @@ std::string OkJson() {
 
 std::string OkJson(const TJson& AData) {
     std::string Out = "{\"ok\":true,\"data\":";
-    Out += JsonText(AData);
+    AppendJson(Out, AData);
     Out += '}';
     return Out;
 }
@@ -168,7 +168,7 @@ std::string ErrorJson(const QString& AMessage, const TJson& AData) {
     std::string Out = "{\"ok\":false,\"error\":";
     AppendJsonString(Out, Utf8(AMessage));
     Out += ",\"data\":";
-    Out += JsonText(AData);
+    AppendJson(Out, AData);
     Out += '}';
     return Out;
 }

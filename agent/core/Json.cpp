@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -76,6 +77,14 @@ char32_t NextCodePoint(const std::string& AText, std::size_t& AIndex) {
     return Code;
 }
 
+// Whole numbers written in place: the library's dump sets up a writer and
+// a string of its own for each one, which shows in trees of many values.
+template <class T> void AppendDecimal(std::string& AOut, T AValue) {
+    char Digits[24];
+    const auto Written = std::to_chars(Digits, Digits + sizeof Digits, AValue);
+    AOut.append(Digits, Written.ptr);
+}
+
 void AppendValue(std::string& AOut, const TJson& AValue) {
     switch (AValue.type()) {
     case TJson::value_t::object: {
@@ -113,7 +122,19 @@ void AppendValue(std::string& AOut, const TJson& AValue) {
         else
             AOut += "null";
         break;
-    default: // null, boolean, numbers: the library's form is already plain ASCII
+    case TJson::value_t::null:
+        AOut += "null";
+        break;
+    case TJson::value_t::boolean:
+        AOut += AValue.get<bool>() ? "true" : "false";
+        break;
+    case TJson::value_t::number_integer:
+        AppendDecimal(AOut, AValue.get<std::int64_t>());
+        break;
+    case TJson::value_t::number_unsigned:
+        AppendDecimal(AOut, AValue.get<std::uint64_t>());
+        break;
+    default: // fractions: the library's shortest round-trip form, plain ASCII
         AOut += AValue.dump();
         break;
     }
@@ -233,6 +254,10 @@ TJson RawJsonNumber(const std::string& AText) {
     if (!IsJsonNumberText(AText))
         throw std::invalid_argument("Not a JSON number: " + AText);
     return TJson::binary(std::vector<std::uint8_t>(AText.begin(), AText.end()), RawNumberSubtype);
+}
+
+void AppendJson(std::string& AOut, const TJson& AValue) {
+    AppendValue(AOut, AValue);
 }
 
 std::string JsonText(const TJson& AValue) {

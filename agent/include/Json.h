@@ -28,8 +28,9 @@ TJson RawJsonNumber(const std::string& AText);
 // Whether AText has the grammar of a JSON number.
 bool IsJsonNumberText(const std::string& AText);
 
-// Compact, pure ASCII text of a JSON value.
+// Compact, pure ASCII text of a JSON value, alone or appended to AOut.
 std::string JsonText(const TJson& AValue);
+void AppendJson(std::string& AOut, const TJson& AValue);
 // The two-character escape of the quotation mark, the backslash and the
 // five control characters that have one (\b \t \n \f \r); null for others.
 const char* ShortEscape(char32_t ACode);

@@ -66,6 +66,10 @@ public:
             return TJson();
         }
         TJson N = TJson::object();
+        // Room for every member up front: the ordered object's vector copies
+        // its members when it grows (its pairs' move may throw), and by the
+        // time "children" comes, "properties" holds the whole property list.
+        N.get_ref<TJson::object_t&>().reserve(9);
         N["name"] = Utf8(AControl->objectName());
         N["class"] = Utf8(ClassNameOf(AControl));
         N["path"] = Utf8(OwnerPath(AControl));

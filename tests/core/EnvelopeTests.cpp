@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 using namespace Dorvik;
 
 TEST(Envelope, EscapesToPureAscii) {
@@ -26,6 +29,22 @@ TEST(Envelope, MembersInOrderAndCompact) {
     EXPECT_EQ(OkJson(), "{\"ok\":true}");
     EXPECT_EQ(ErrorJson(QStringLiteral("no"), TJson{{"n", 2}}),
               "{\"ok\":false,\"error\":\"no\",\"data\":{\"n\":2}}");
+}
+
+// Numbers, truth values and null are written as the JSON library writes them.
+TEST(Envelope, ScalarsAsTheLibraryWritesThem) {
+    const TJson Scalars[] = {0,
+                             -1,
+                             std::numeric_limits<std::int64_t>::min(),
+                             std::numeric_limits<std::int64_t>::max(),
+                             std::numeric_limits<std::uint64_t>::max(),
+                             true,
+                             false,
+                             nullptr,
+                             0.5,
+                             -1e300};
+    for (const TJson& Scalar : Scalars)
+        EXPECT_EQ(JsonText(Scalar), Scalar.dump());
 }
 
 TEST(Envelope, MalformedUtf8BecomesReplacementCharacter) {
