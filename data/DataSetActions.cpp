@@ -29,7 +29,7 @@ void TDataSetAction::update() {
     setEnabled(Set && CanExecute(*Set));
 }
 
-bool TDataSetAction::HasExecuteHandler() const {
+bool TDataSetAction::HasTriggeredHandler() const {
     // The action's own connection does not count.
     return receivers(SIGNAL(triggered(bool))) > 1;
 }

@@ -26,7 +26,7 @@ public:
     Q_INVOKABLE void update();
     // True when something besides the action itself is connected to
     // triggered: an execute handler of the application.
-    Q_INVOKABLE bool HasExecuteHandler() const;
+    Q_INVOKABLE bool HasTriggeredHandler() const;
 
 protected:
     // The open dataset, or null.

@@ -32,7 +32,7 @@ void UpdateAction(QAction* AAction) {
 bool ExecuteAction(QAction* AAction) {
     const bool Checkable = AAction->isCheckable();
     const bool WasChecked = AAction->isChecked();
-    const bool Handled = HasExecuteHandler(AAction) || CarriesItselfOut(AAction);
+    const bool Handled = HasTriggeredHandler(AAction) || CarriesItselfOut(AAction);
     const QPointer<QAction> Guard(AAction);
     AAction->trigger();
     // A handler may have freed the action.

@@ -52,7 +52,7 @@ private:
         E["enabled"] = AAction->isEnabled();
         E["visible"] = AAction->isVisible();
         E["owner"] = Utf8(AOwner);
-        E["handler"] = HasExecuteHandler(AAction);
+        E["handler"] = HasTriggeredHandler(AAction);
         return E;
     }
 
@@ -82,9 +82,9 @@ int ConnectionsOfQt(const QAction* AAction) {
 
 } // namespace
 
-bool HasExecuteHandler(const QAction* AAction) {
+bool HasTriggeredHandler(const QAction* AAction) {
     const QMetaObject* Meta = AAction->metaObject();
-    const int Index = Meta->indexOfMethod("HasExecuteHandler()");
+    const int Index = Meta->indexOfMethod("HasTriggeredHandler()");
     bool Result = false;
     if (Index >= 0 && Meta->method(Index).invoke(const_cast<QAction*>(AAction), Qt::DirectConnection,
                                                  Q_RETURN_ARG(bool, Result)))

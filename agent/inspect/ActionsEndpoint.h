@@ -11,9 +11,9 @@ namespace Dorvik {
 TDorvikResponse HandleActions(const TDorvikContext& C, const TDorvikParams& AParams);
 
 // Whether the application connected a handler to the action: the action's
-// own HasExecuteHandler() where its class has one (the data layer's actions
+// own HasTriggeredHandler() where its class has one (the data layer's actions
 // connect their own triggered), else a connection to triggered besides those
 // of its group and of the menus and tool buttons that show it.
-bool HasExecuteHandler(const QAction* AAction);
+bool HasTriggeredHandler(const QAction* AAction);
 
 } // namespace Dorvik

@@ -39,8 +39,8 @@ TTreeRequest ReadTreeRequest(const TDorvikContext& C, const TDorvikParams& APara
     for (const QString& Name : Props.split(u','))
         if (!Name.trimmed().isEmpty())
             R.Filter.append(Name.trimmed());
-    // A list names published and public properties alike; an empty one
-    // shows the published ones.
+    // A list names designable and other properties alike; an empty one
+    // shows the designable ones.
     R.Options.WithPublic = !R.Filter.isEmpty();
     return R;
 }

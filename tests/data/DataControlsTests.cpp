@@ -240,7 +240,7 @@ TEST_F(DataControls, NextActionCarriesItselfOutWithoutAHandler) {
     TDataSetNextAction Action;
     Action.SetDataSource(&Source);
     EXPECT_TRUE(Action.isEnabled());
-    EXPECT_FALSE(Action.HasExecuteHandler());
+    EXPECT_FALSE(Action.HasTriggeredHandler());
     Action.trigger();
     EXPECT_EQ(T.Current(), 2);
     T.Set->Last();
@@ -252,7 +252,7 @@ TEST_F(DataControls, NextActionCarriesItselfOutWithoutAHandler) {
 
     int Handled = 0;
     QObject::connect(&Action, &QAction::triggered, [&] { ++Handled; });
-    EXPECT_TRUE(Action.HasExecuteHandler());
+    EXPECT_TRUE(Action.HasTriggeredHandler());
     Action.trigger();
     EXPECT_EQ(Handled, 1);
     EXPECT_EQ(T.Current(), 2);

@@ -227,7 +227,7 @@ TEST_F(DemoFormTest, ActionListHoldsTheActionsWithCaptionsHintsAndHandlers) {
     EXPECT_EQ(Next->text(), QStringLiteral("Next article"));
     EXPECT_EQ(Next->toolTip(), QStringLiteral("One record on - a standard action, no handler"));
     EXPECT_EQ(Next->DataSource(), Data.dsArticle);
-    EXPECT_FALSE(Next->HasExecuteHandler());
+    EXPECT_FALSE(Next->HasTriggeredHandler());
     Next->trigger();
     EXPECT_EQ(Data.cdsArticle->FieldByName(QStringLiteral("Number"))->AsInteger(), 1002);
     EXPECT_EQ(Form->lblRecords->text(), QStringLiteral("Record 2 of 20"));
