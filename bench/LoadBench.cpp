@@ -8,6 +8,7 @@
 // Prints requests served, answers by status, resident memory at the start,
 // after warm-up and at the end, and the timer's lateness (p50, p99, max).
 
+#include "DemoClient.h"
 #include "DemoData.h"
 #include "DemoMain.h"
 #include "DorvikAgent.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -78,31 +78,17 @@ private:
 // One client: kept-alive requests in its mix until told to stop; a closed
 // connection is counted and opened again.
 void RunClient(int APort, const std::vector<TRequest>& AMix, TTally& ATally, const std::atomic<bool>& AStop) {
-    boost::asio::io_context Ioc;
     std::size_t Next = 0;
     while (!AStop) {
         try {
-            tcp::socket Socket(Ioc);
-            Socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(APort)});
-            beast::flat_buffer Buffer;
+            TDemoClient Client(APort);
             while (!AStop) {
                 const TRequest& R = AMix[Next++ % AMix.size()];
-                http::request<http::string_body> Req(R.Verb, R.Target, 11);
-                Req.set(http::field::host, "127.0.0.1");
-                Req.set(http::field::authorization, std::string("Bearer ") + TMainFormOptions::DefaultToken);
-                if (!R.Body.empty()) {
-                    Req.set(http::field::content_type, "application/json");
-                    Req.set(http::field::accept, "application/json, text/event-stream");
-                    Req.body() = R.Body;
-                }
-                Req.prepare_payload();
-                http::write(Socket, Req);
-                http::response<http::string_body> Res;
-                http::read(Socket, Buffer, Res);
-                ATally.Add(Res.result_int());
-                if (Res.result() == http::status::service_unavailable) // no busy loop on a full server
+                const TDemoClient::TAnswer Answer = Client.Send(R.Verb, R.Target, R.Body);
+                ATally.Add(Answer.result_int());
+                if (Answer.result() == http::status::service_unavailable) // no busy loop on a full server
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (!Res.keep_alive())
+                if (!Answer.keep_alive())
                     break;
             }
         } catch (const std::exception&) {
