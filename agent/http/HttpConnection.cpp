@@ -1,21 +1,17 @@
 #include "http/HttpConnection.h"
 
 #include "http/HttpUtil.h"
+#include "http/SocketStream.h"
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/ssl/stream_base.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <boost/beast/http/write.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +20,8 @@
 #include <limits>
 #include <string_view>
 #include <type_traits>
+
+#include <sys/socket.h>
 
 namespace HttpDetail {
 
@@ -41,11 +39,6 @@ constexpr const char* JsonType = "application/json; charset=utf-8";
 constexpr int LingerMs = 1000;
 constexpr long long LingerBytes = 1 << 20;
 constexpr std::size_t ReadChunk = 16 * 1024;
-
-struct TOpResult {
-    error_code Ec;
-    std::size_t Bytes = 0;
-};
 
 std::string_view View(beast::string_view AText) {
     return {AText.data(), AText.size()};
@@ -75,9 +68,14 @@ bool AsksForClose(const THttpHeaders& AHeaders) {
     return value.find("close") != std::string::npos;
 }
 
+// The status line, the fields and the blank line of an answer.
+void AppendField(std::string& AHead, std::string_view AName, std::string_view AValue) {
+    AHead.append(AName).append(": ").append(AValue).append("\r\n");
+}
+
 template <class Stream> class TConnection final : public THttpConnection {
 public:
-    static constexpr bool IsTls = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool IsTls = !std::is_same_v<Stream, TSocketStream>;
 
     TConnection(const THttpServer& AServer, TConnState& AState, Stream& AStream, std::string APeer)
         : FServer(AServer), FState(AState), FStream(AStream), FPeer(std::move(APeer)) {}
@@ -85,10 +83,9 @@ public:
     void Run() {
         if constexpr (IsTls) {
             SetTimeout(FServer.HeaderTimeoutMs);
-            const auto result = Await([&](auto AHandler) {
-                FStream.async_handshake(net::ssl::stream_base::server, std::move(AHandler));
-            });
-            if (result.Ec)
+            error_code ec;
+            FStream.handshake(net::ssl::stream_base::server, ec);
+            if (ec)
                 return;
         }
         bool First = true;
@@ -101,18 +98,15 @@ public:
 
     void WriteRaw(const std::string& ABytes) override {
         SetTimeout(FServer.WriteTimeoutMs);
-        const auto result = Await(
-            [&](auto AHandler) { net::async_write(FStream, net::buffer(ABytes), std::move(AHandler)); });
-        if (result.Ec)
-            throw boost::system::system_error(result.Ec, "Writing to the connection failed");
+        error_code ec;
+        net::write(FStream, net::buffer(ABytes), ec);
+        if (ec)
+            throw boost::system::system_error(ec, "Writing to the connection failed");
     }
 
     // On TLS this too only ends the TCP sending side: a TLS close_notify
     // would wait for the peer's answer, and the owner wants to read on.
-    void ShutdownSend() override {
-        error_code ignored;
-        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-    }
+    void ShutdownSend() override { ::shutdown(Lowest().NativeHandle(), SHUT_WR); }
 
     long long DiscardIncoming(int AWaitMs, long long AMaxBytes) override {
         if (AMaxBytes <= 0)
@@ -126,38 +120,20 @@ public:
         if (count >= AMaxBytes)
             return count;
 
-        // A stream timeout would close the socket; a separate timer only
-        // cancels the read, so the connection stays usable.
-        Lowest().expires_never();
-        net::steady_timer timer(FState.Ioc);
-        timer.expires_after(std::chrono::milliseconds(std::max(0, AWaitMs)));
-        bool timedOut = false;
-        bool timerDone = false;
-        timer.async_wait([this, &timedOut, &timerDone](const error_code& AEc) {
-            timerDone = true;
-            if (!AEc) {
-                timedOut = true;
-                error_code ignored;
-                Lowest().socket().cancel(ignored);
-            }
-        });
+        // A deadline that runs out fails only the read: the connection stays
+        // usable.
+        Lowest().SetDeadline(std::max(1, AWaitMs));
         bool closed = false;
         std::array<char, ReadChunk> scratch;
-        while (!timedOut && count < AMaxBytes) {
+        while (count < AMaxBytes) {
             const auto want = static_cast<std::size_t>(
                 std::min<long long>(static_cast<long long>(scratch.size()), AMaxBytes - count));
-            const auto result = Await([&](auto AHandler) {
-                FStream.async_read_some(net::buffer(scratch.data(), want), std::move(AHandler));
-            });
-            count += static_cast<long long>(result.Bytes);
-            if (result.Ec) {
-                closed = !timedOut;
+            error_code ec;
+            count += static_cast<long long>(FStream.read_some(net::buffer(scratch.data(), want), ec));
+            if (ec) {
+                closed = ec != beast::error::timeout;
                 break;
             }
-        }
-        timer.cancel();
-        FState.Ioc.restart();
-        while (!timerDone && FState.Ioc.run_one() > 0) {
         }
         if (closed && count == 0)
             return -1;
@@ -171,45 +147,25 @@ private:
     std::string FPeer;
     beast::flat_buffer FBuffer;
 
-    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(FStream); }
-
-    void SetTimeout(int AMs) {
-        if (AMs > 0)
-            Lowest().expires_after(std::chrono::milliseconds(AMs));
+    TSocketStream& Lowest() {
+        if constexpr (IsTls)
+            return FStream.next_layer();
         else
-            Lowest().expires_never();
+            return FStream;
     }
 
-    // Starts one asynchronous operation and drives this connection's
-    // io_context until it completes, so every stream timeout applies.
-    template <class Start> TOpResult Await(Start&& AStart) {
-        TOpResult result;
-        bool done = false;
-        AStart([&result, &done](const error_code& AEc, auto... ABytes) {
-            result.Ec = AEc;
-            ((result.Bytes = static_cast<std::size_t>(ABytes)), ...);
-            done = true;
-        });
-        FState.Ioc.restart();
-        while (!done)
-            if (FState.Ioc.run_one() == 0)
-                break;
-        if (!done)
-            result.Ec = net::error::operation_aborted;
-        return result;
-    }
+    void SetTimeout(int AMs) { Lowest().SetDeadline(AMs); }
 
     // One request and its answer; false when the connection is to end.
     bool ServeRequest(bool AFirst) {
         if (FBuffer.size() == 0) {
             // A new connection owes its request at once; a kept-alive one may rest.
             SetTimeout(AFirst ? FServer.HeaderTimeoutMs : FServer.IdleTimeoutMs);
-            const auto result = Await([&](auto AHandler) {
-                FStream.async_read_some(FBuffer.prepare(ReadChunk), std::move(AHandler));
-            });
-            if (result.Ec)
+            error_code ec;
+            const auto bytes = FStream.read_some(FBuffer.prepare(ReadChunk), ec);
+            if (ec)
                 return false;
-            FBuffer.commit(result.Bytes);
+            FBuffer.commit(bytes);
         }
         if (FState.Stop)
             return false;
@@ -220,13 +176,12 @@ private:
         // The owner judges the announced length once the header is known.
         headerParser.body_limit(boost::none);
         SetTimeout(FServer.HeaderTimeoutMs);
-        auto result = Await([&](auto AHandler) {
-            http::async_read_header(FStream, FBuffer, headerParser, std::move(AHandler));
-        });
-        if (result.Ec) {
-            if (result.Ec == http::error::header_limit || result.Ec == http::error::buffer_overflow)
+        error_code ec;
+        http::read_header(FStream, FBuffer, headerParser, ec);
+        if (ec) {
+            if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
                 AnswerAndClose(431, "Request header too large");
-            else if (IsParseError(result.Ec))
+            else if (IsParseError(ec))
                 AnswerAndClose(400, "Malformed request");
             return false;
         }
@@ -252,10 +207,8 @@ private:
             IEquals(Trim(View(headerParser.get()[http::field::expect])), "100-continue")) {
             static constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
             SetTimeout(FServer.WriteTimeoutMs);
-            result = Await([&](auto AHandler) {
-                net::async_write(FStream, net::buffer(Continue.data(), Continue.size()), std::move(AHandler));
-            });
-            if (result.Ec)
+            net::write(FStream, net::buffer(Continue.data(), Continue.size()), ec);
+            if (ec)
                 return false;
         }
 
@@ -264,10 +217,9 @@ private:
         parser.body_limit(boost::none);
         if (!parser.is_done()) {
             SetTimeout(FServer.BodyTimeoutMs);
-            result = Await(
-                [&](auto AHandler) { http::async_read(FStream, FBuffer, parser, std::move(AHandler)); });
-            if (result.Ec) {
-                if (IsParseError(result.Ec))
+            http::read(FStream, FBuffer, parser, ec);
+            if (ec) {
+                if (IsParseError(ec))
                     AnswerAndClose(400, "Malformed request body");
                 return false;
             }
@@ -414,48 +366,50 @@ private:
             CloseGracefully();
     }
 
+    // The head is written here and sent with the body in one gathered
+    // write, so the body is not copied.
     bool WriteAnswer(const THttpResponseInfo& AResponse, std::string_view AReason, bool AHeadOnly,
                      bool AClose, bool AKeepAlive10) {
         int status = AResponse.StatusCode;
         if (status < 100 || status > 999)
             status = 500;
-        http::response<http::string_body> answer;
-        answer.version(11);
-        answer.result(static_cast<unsigned>(status));
-        answer.reason(AReason.empty() || HasLineBreak(AReason) ? ReasonPhrase(status) : std::string(AReason));
+        std::string head;
+        head.reserve(256);
+        head.append("HTTP/1.1 ").append(std::to_string(status)).append(" ");
+        head.append(AReason.empty() || HasLineBreak(AReason) ? ReasonPhrase(status) : std::string(AReason));
+        head.append("\r\n");
         if (!AResponse.ContentType.empty() && !HasLineBreak(AResponse.ContentType))
-            answer.set(http::field::content_type, AResponse.ContentType);
+            AppendField(head, "Content-Type", AResponse.ContentType);
         for (const auto& field : AResponse.CustomHeaders) {
             // The server owns the framing of its answers.
             const auto name = field.name();
             if (name == http::field::content_length || name == http::field::transfer_encoding ||
                 name == http::field::connection)
                 continue;
-            // A line break would let a value add header lines of its own.
-            if (HasLineBreak(View(field.value())))
+            // A line break would let a name or value add header lines of its own.
+            if (HasLineBreak(View(field.name_string())) || HasLineBreak(View(field.value())))
                 continue;
-            answer.insert(field.name_string(), field.value());
+            AppendField(head, View(field.name_string()), View(field.value()));
         }
         if (AClose)
-            answer.set(http::field::connection, "close");
+            AppendField(head, "Connection", "close");
         else if (AKeepAlive10)
-            answer.set(http::field::connection, "keep-alive");
+            AppendField(head, "Connection", "keep-alive");
         const std::string& body =
             AResponse.ContentBytes.empty() ? AResponse.ContentText : AResponse.ContentBytes;
         if (AResponse.HasBody)
-            answer.content_length(body.size());
+            AppendField(head, "Content-Length", std::to_string(body.size()));
+        head.append("\r\n");
 
         SetTimeout(FServer.WriteTimeoutMs);
-        TOpResult result;
-        if (!AResponse.HasBody || AHeadOnly) {
-            http::response<http::empty_body> headerOnly(std::move(answer.base()));
-            result =
-                Await([&](auto AHandler) { http::async_write(FStream, headerOnly, std::move(AHandler)); });
-        } else {
-            answer.body() = body;
-            result = Await([&](auto AHandler) { http::async_write(FStream, answer, std::move(AHandler)); });
-        }
-        return !result.Ec;
+        error_code ec;
+        if (!AResponse.HasBody || AHeadOnly || body.empty())
+            net::write(FStream, net::buffer(head), ec);
+        else
+            net::write(FStream,
+                       std::array{net::const_buffer(net::buffer(head)), net::const_buffer(net::buffer(body))},
+                       ec);
+        return !ec;
     }
 
     void CloseGracefully() {
@@ -465,7 +419,8 @@ private:
             // close_notify tells the client the answer is complete; the wait
             // for its reply is bounded by the linger time.
             SetTimeout(LingerMs);
-            Await([&](auto AHandler) { FStream.async_shutdown(std::move(AHandler)); });
+            error_code ignored;
+            FStream.shutdown(ignored);
         } else {
             ShutdownSend();
             DiscardIncoming(LingerMs, LingerBytes);
@@ -475,22 +430,15 @@ private:
 
 template <class Stream>
 void Serve(const THttpServer& AServer, TConnState& AState, Stream& AStream, std::string APeer) {
-    AState.Lowest = &beast::get_lowest_layer(AStream);
     TConnection<Stream> connection(AServer, AState, AStream, std::move(APeer));
-    connection.Run();
-    AState.Lowest = nullptr;
-    beast::get_lowest_layer(AStream).close();
+    // A stop that came before the socket was known is seen here.
+    if (!AState.Stop)
+        connection.Run();
 }
 
 } // namespace
 
 void ServeConnection(const THttpServer& AServer, TConnState& AState, tcp::socket ASocket) {
-    // Whatever happens, the posted close must not see a destroyed stream.
-    struct TForget {
-        TConnState& State;
-        ~TForget() { State.Lowest = nullptr; }
-    } forget{AState};
-
     std::string peer;
     error_code ec;
     const auto remote = ASocket.remote_endpoint(ec);
@@ -504,9 +452,23 @@ void ServeConnection(const THttpServer& AServer, TConnState& AState, tcp::socket
     if (useTls && AServer.OnQuerySSLPort)
         AServer.OnQuerySSLPort.Fn(AState.LocalPort, useTls);
 
-    beast::tcp_stream plain(std::move(ASocket));
+    TSocketStream plain(std::move(ASocket));
+    {
+        std::lock_guard lock(AState.SocketMutex);
+        AState.Socket = plain.NativeHandle();
+    }
+    // Whatever happens, a stop must not shut down a descriptor reused after
+    // this one is closed.
+    struct TForget {
+        TConnState& State;
+        ~TForget() {
+            std::lock_guard lock(State.SocketMutex);
+            State.Socket = -1;
+        }
+    } forget{AState};
+
     if (useTls) {
-        beast::ssl_stream<beast::tcp_stream> secure(std::move(plain), *AServer.TlsContext);
+        net::ssl::stream<TSocketStream&> secure(plain, *AServer.TlsContext);
         Serve(AServer, AState, secure, std::move(peer));
     } else {
         Serve(AServer, AState, plain, std::move(peer));
@@ -515,10 +477,9 @@ void ServeConnection(const THttpServer& AServer, TConnState& AState, tcp::socket
 
 void RequestClose(TConnState& AState) {
     AState.Stop = true;
-    net::post(AState.Ioc, [State = &AState] {
-        if (State->Lowest)
-            State->Lowest->close();
-    });
+    std::lock_guard lock(AState.SocketMutex);
+    if (AState.Socket >= 0)
+        ::shutdown(AState.Socket, SHUT_RDWR);
 }
 
 } // namespace HttpDetail

@@ -1,26 +1,29 @@
 #pragma once
-// One accepted connection of THttpServer, served on its own thread with its
-// own io_context.
+// One accepted connection of THttpServer, served on its own thread with
+// blocking socket calls.
 
 #include "http/HttpServer.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 
 #include <atomic>
+#include <mutex>
 
 namespace HttpDetail {
 
 // What the server and one connection thread share.
 struct TConnState {
+    // Only the accepted socket's home; nothing runs on it.
     boost::asio::io_context Ioc;
     std::atomic<bool> Stop{false};     // the server is stopping: no further request
     std::atomic<bool> Finished{false}; // the thread is done and can be joined
     int LocalPort = 0;                 // port of the listener that accepted it
-    // The socket layer of the stream being served. Only touched on the
-    // connection thread (a posted close runs there too).
-    boost::beast::tcp_stream* Lowest = nullptr;
+    // The socket being served, -1 before and after. A stop shuts it down
+    // from another thread, which wakes a blocked read or write; the mutex
+    // keeps the descriptor from being closed meanwhile.
+    std::mutex SocketMutex;
+    int Socket = -1;
 };
 
 // Serves requests until the connection ends; runs on the connection thread.

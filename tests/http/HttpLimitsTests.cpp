@@ -128,6 +128,23 @@ TEST_F(HttpLimits, StalledHeaderIsClosedAfterTheHeaderTimeout) {
     EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
 }
 
+// The header timeout bounds the whole header, not each wait for a byte: a
+// client that sends a byte every 50 ms must not hold the connection for long.
+TEST_F(HttpLimits, TricklingHeaderIsClosedAfterTheHeaderTimeout) {
+    server.HeaderTimeoutMs = 300;
+    server.IdleTimeoutMs = 600000;
+    const int port = StartLocal(server);
+    TRawClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port));
+    ASSERT_TRUE(client.Send("GET / HTTP/1.1\r\nX-Slow: "));
+    bool closed = false;
+    // 400 bytes at 50 ms are 20 s, four times the bound of the wait below.
+    for (int i = 0; i < 400 && !closed; ++i)
+        closed = client.WaitClosed(50) || !client.Send("a");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(HttpLimits, StalledBodyIsClosedAfterTheBodyTimeout) {
     server.BodyTimeoutMs = 300;
     server.IdleTimeoutMs = 600000;
