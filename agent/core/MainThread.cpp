@@ -4,21 +4,72 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
-#include <semaphore>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace Dorvik {
 
 namespace {
 
+// A job's "finished" signal, set once, on a futex of its own. The standard
+// semaphore spins with sched_yield before it sleeps, and with many callers
+// on few cores each yield is a switch to another thread: it cost more than
+// the job. This one sleeps at once, and its setter makes a system call only
+// when the waiter sleeps.
+class TFinishedSignal {
+public:
+    // The waiter may be gone once the word is set; the wake-up only names the
+    // address, and a stray wake-up of whatever lives there later is one
+    // that every futex user expects.
+    void Set() {
+        if (FState.exchange(Done, std::memory_order_release) == Sleeping)
+            Futex(FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr);
+    }
+
+    // False when AMs passed first.
+    bool WaitFor(std::chrono::milliseconds AMs) {
+        std::uint32_t Expected = Pending;
+        if (!FState.compare_exchange_strong(Expected, Sleeping, std::memory_order_acquire) &&
+            Expected == Done)
+            return true;
+        const auto Deadline = std::chrono::steady_clock::now() + AMs;
+        while (FState.load(std::memory_order_acquire) != Done) {
+            const auto Left = Deadline - std::chrono::steady_clock::now();
+            if (Left <= Left.zero())
+                return false;
+            const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Left);
+            const timespec Timeout{static_cast<time_t>(Seconds.count()),
+                                   static_cast<long>((Left - Seconds) / std::chrono::nanoseconds(1))};
+            Futex(FUTEX_WAIT_PRIVATE, Sleeping, &Timeout);
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t Pending = 0, Sleeping = 1, Done = 2;
+    std::atomic<std::uint32_t> FState{Pending};
+
+    void Futex(int AOp, std::uint32_t AValue, const timespec* ATimeout) {
+        // The kernel compares the word itself; an interruption or a changed
+        // word only means another look at it.
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&FState), AOp, AValue, ATimeout, nullptr, 0);
+    }
+};
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+
 struct TSyncJob {
     const std::function<void()>* Proc = nullptr;
     std::exception_ptr Error;
     // Each waiter has its own signal, so a finished job wakes only its caller.
-    std::binary_semaphore Finished{0};
+    TFinishedSignal Finished;
 };
 
 class TSyncQueue {
@@ -42,7 +93,7 @@ public:
     // A drain that was posted but never ran (its event removed, say) would
     // leave every later caller waiting: a waiter that waits long posts again.
     static void WaitDone(TSyncJob* AJob) {
-        while (!AJob->Finished.try_acquire_for(std::chrono::seconds(1)))
+        while (!AJob->Finished.WaitFor(std::chrono::seconds(1)))
             PostDrain();
     }
 
@@ -74,7 +125,7 @@ public:
             Run(Job);
             Ran = true;
             // The job lives on its caller's stack: no touching it after this.
-            Job->Finished.release();
+            Job->Finished.Set();
             Lock.lock();
             if (std::chrono::steady_clock::now() >= Deadline)
                 break;
