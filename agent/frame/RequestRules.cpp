@@ -33,13 +33,14 @@ bool IsLoopbackName(const QString& AHost) {
     for (const char16_t* Name : {u"localhost", u"localhost.", u"[::1]", u"::1"})
         if (SameText(AHost, Name))
             return true;
-    const QStringList Parts = AHost.split(u'.');
-    if (Parts.size() != 4 || Parts[0] != QStringLiteral("127"))
+    // Asked on every request: views, no list of parts.
+    if (!AHost.startsWith(u"127."))
         return false;
-    for (const QString& Part : Parts)
-        if (!IsOctet(Part))
+    int Count = 0;
+    for (const QStringView Part : QStringView(AHost).tokenize(u'.'))
+        if (++Count > 4 || !IsOctet(Part))
             return false;
-    return true;
+    return Count == 4;
 }
 
 QPair<QString, QString> SplitHostPort(const QString& AText) {
