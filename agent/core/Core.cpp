@@ -105,19 +105,25 @@ QString ProgramFileName() {
 }
 
 QString FormatText(const QString& AFormat, const QStringList& AArgs) {
+    qsizetype Size = AFormat.size();
+    for (const QString& Arg : AArgs)
+        Size += Arg.size();
     QString Result;
-    Result.reserve(AFormat.size() + 32);
+    Result.reserve(Size);
+    // The text between placeholders is copied in runs: request lines are
+    // formatted on every request.
+    const QStringView Format(AFormat);
+    qsizetype RunStart = 0;
     int Next = 0;
-    for (qsizetype I = 0; I < AFormat.size(); ++I) {
-        const QChar C = AFormat[I];
-        if (C == u'%' && I + 1 < AFormat.size() && (AFormat[I + 1] == u's' || AFormat[I + 1] == u'd') &&
-            Next < AArgs.size()) {
-            Result += AArgs[Next++];
-            ++I;
-        } else {
-            Result += C;
-        }
+    for (qsizetype I = 0; I + 1 < Format.size() && Next < AArgs.size(); ++I) {
+        if (Format[I] != u'%' || (Format[I + 1] != u's' && Format[I + 1] != u'd'))
+            continue;
+        Result.append(Format.sliced(RunStart, I - RunStart));
+        Result.append(AArgs[Next++]);
+        RunStart = I + 2;
+        ++I;
     }
+    Result.append(Format.sliced(RunStart));
     return Result;
 }
 

@@ -126,3 +126,10 @@ TEST(FormatTest, PlaceholdersInOrder) {
                      200, 7LL),
               QStringLiteral("GET /x -> 200 (7 ms) 100%"));
 }
+
+TEST(FormatTest, PlaceholdersBeyondTheArgumentsAndInsideThemStayAsText) {
+    EXPECT_EQ(Format(QStringLiteral("%s and %s, %d%"), QStringLiteral("%s")),
+              QStringLiteral("%s and %s, %d%"));
+    EXPECT_EQ(Format(QStringLiteral("%x%s%"), 5), QStringLiteral("%x5%"));
+    EXPECT_EQ(Format(QStringLiteral("%s%s"), QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("ab"));
+}
