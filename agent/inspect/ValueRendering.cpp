@@ -48,7 +48,6 @@ QString RecordText(const QVariant& AValue) {
 }
 
 QString ScalarText(const TDorvikProperty& AProperty, const QVariant& AValue) {
-    const QLocale Locale = DisplayLocale();
     switch (AProperty.Kind) {
     case TDorvikKind::Integer:
     case TDorvikKind::Int64:
@@ -65,20 +64,23 @@ QString ScalarText(const TDorvikProperty& AProperty, const QVariant& AValue) {
     case TDorvikKind::Set:
         return SetText(AProperty.Enum, OrdinalOf(AValue));
     case TDorvikKind::Float:
-        return Locale.toString(AValue.metaType().id() == QMetaType::Float ? FloatAsDouble(AValue.toFloat())
-                                                                          : AValue.toDouble(),
-                               'g', QLocale::FloatingPointShortest);
+        return DisplayLocale().toString(
+            AValue.metaType().id() == QMetaType::Float ? FloatAsDouble(AValue.toFloat()) : AValue.toDouble(),
+            'g', QLocale::FloatingPointShortest);
     case TDorvikKind::DateTime: {
         const QDateTime Value = AValue.toDateTime();
         if (!Value.isValid())
             return QString();
+        const QLocale Locale = DisplayLocale();
         return Locale.toString(Value.date(), QLocale::ShortFormat) + u' ' +
                Locale.toString(Value.time(), QLocale::LongFormat);
     }
     case TDorvikKind::Date:
-        return AValue.toDate().isValid() ? Locale.toString(AValue.toDate(), QLocale::ShortFormat) : QString();
+        return AValue.toDate().isValid() ? DisplayLocale().toString(AValue.toDate(), QLocale::ShortFormat)
+                                         : QString();
     case TDorvikKind::Time:
-        return AValue.toTime().isValid() ? Locale.toString(AValue.toTime(), QLocale::LongFormat) : QString();
+        return AValue.toTime().isValid() ? DisplayLocale().toString(AValue.toTime(), QLocale::LongFormat)
+                                         : QString();
     case TDorvikKind::String:
         return AValue.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(AValue.toByteArray())
                                                                : AValue.toString();
@@ -106,13 +108,13 @@ bool Listed(const QStringList* AFilter, const QString& AName) {
     return false;
 }
 
-TJson PropertyValueJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty,
-                        const QVariant& AValue, int ACap) {
-    if (AProperty.Kind == TDorvikKind::List) {
-        bool Truncated = false;
-        return LinesToJson(AInstance, AProperty, ACap, 0, Truncated);
-    }
-    return Utf8(ValueText(AProperty, AValue));
+void WritePoint(TJsonWriter& AWriter, int ALeft, int ATop) {
+    AWriter.BeginObject();
+    AWriter.Key("left");
+    AWriter.Integer(ALeft);
+    AWriter.Key("top");
+    AWriter.Integer(ATop);
+    AWriter.EndObject();
 }
 
 } // namespace
@@ -160,14 +162,10 @@ TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProp
     return Result;
 }
 
-TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFilter, bool AWithPublic,
-                       int ACap, TJson* AMeta, bool AMayWrite) {
-    TJson Result = TJson::object();
-    // Names are unique here, so members are appended without the object's
-    // linear search for an existing key.
-    TJson::object_t& Members = Result.get_ref<TJson::object_t&>();
+void WriteProperties(TJsonWriter& AWriter, const TDorvikInstance& AInstance, const QStringList* AFilter,
+                     bool AWithPublic, int ACap, TJson* AMeta, bool AMayWrite) {
+    AWriter.BeginObject();
     const QList<TDorvikProperty> Properties = PropertiesOf(AInstance);
-    Members.reserve(static_cast<std::size_t>(Properties.size()));
     std::unordered_set<std::string> Taken; // names with ASCII letters in lower case
     Taken.reserve(static_cast<std::size_t>(Properties.size()));
     for (const TDorvikProperty& P : Properties) {
@@ -180,23 +178,36 @@ TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFil
                        [](char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; });
         if (!Taken.insert(std::move(Key)).second)
             continue;
-        TJson Rendered;
+        // Everything is read before the member is written, so that a
+        // failure anywhere shows as the member's value alone.
+        QString Text;
+        TJson Lines;
         try {
             const QVariant Value = ReadProperty(AInstance, P);
-            Rendered = PropertyValueJson(AInstance, P, Value, ACap);
+            if (P.Kind == TDorvikKind::List) {
+                bool Truncated = false;
+                Lines = LinesToJson(AInstance, P, ACap, 0, Truncated);
+            } else {
+                Text = ValueText(P, Value);
+            }
             if (AMeta) {
                 TJson Meta = PropertyMeta(AInstance, P, Value, AMayWrite, ACap);
                 if (!Meta.is_null())
                     (*AMeta)[Name] = std::move(Meta);
             }
         } catch (...) {
-            Rendered = Utf8(QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')');
+            Lines = TJson();
+            Text = QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')';
             if (AMeta && AMeta->is_object())
                 AMeta->erase(Name);
         }
-        Members.Container::emplace_back(std::move(Name), std::move(Rendered));
+        AWriter.Key(Name);
+        if (Lines.is_array())
+            AWriter.Value(Lines);
+        else
+            AWriter.String(Text);
     }
-    return Result;
+    AWriter.EndObject();
 }
 
 TJson PropertyMeta(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, const QVariant& AValue,
@@ -253,38 +264,47 @@ TJson EnumNames(const TDorvikProperty& AProperty) {
     return Names;
 }
 
-TJson PointJson(int ALeft, int ATop) {
-    TJson Point = TJson::object();
-    Point["left"] = ALeft;
-    Point["top"] = ATop;
-    return Point;
-}
-
-TJson ControlBoundsJson(const QWidget* AControl) {
-    TJson Bounds = TJson::object();
-    if (!AControl)
-        return Bounds;
-    Bounds["width"] = AControl->width();
-    Bounds["height"] = AControl->height();
-    Bounds["inParent"] = PointJson(AControl->x(), AControl->y());
+void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl) {
+    AWriter.BeginObject();
+    if (!AControl) {
+        AWriter.EndObject();
+        return;
+    }
+    AWriter.Key("width");
+    AWriter.Integer(AControl->width());
+    AWriter.Key("height");
+    AWriter.Integer(AControl->height());
+    AWriter.Key("inParent");
+    WritePoint(AWriter, AControl->x(), AControl->y());
+    AWriter.Key("inForm");
     const QWidget* Form = AControl->window();
     if (!IsForm(Form))
-        Bounds["inForm"] = nullptr;
+        AWriter.Null();
     else if (Form == AControl)
-        Bounds["inForm"] = PointJson(0, 0);
+        WritePoint(AWriter, 0, 0);
     else {
         // Adds up the offsets; needs no window.
         const QPoint InForm = AControl->mapTo(Form, QPoint(0, 0));
-        Bounds["inForm"] = PointJson(InForm.x(), InForm.y());
+        WritePoint(AWriter, InForm.x(), InForm.y());
     }
+    AWriter.Key("onScreen");
     if (!HandlesAllocated(AControl) || !IsControlShowing(AControl))
-        Bounds["onScreen"] = nullptr;
+        AWriter.Null();
     else if (!ParentOf(AControl))
-        Bounds["onScreen"] = PointJson(AControl->x(), AControl->y());
+        WritePoint(AWriter, AControl->x(), AControl->y());
     else {
         const QPoint OnScreen = AControl->mapToGlobal(QPoint(0, 0));
-        Bounds["onScreen"] = PointJson(OnScreen.x(), OnScreen.y());
+        WritePoint(AWriter, OnScreen.x(), OnScreen.y());
     }
+    AWriter.EndObject();
+}
+
+TJson ControlBoundsJson(const QWidget* AControl) {
+    std::string Text;
+    TJsonWriter Writer(Text);
+    WriteControlBounds(Writer, AControl);
+    TJson Bounds;
+    ParseJson(Text, Bounds);
     return Bounds;
 }
 

@@ -3,6 +3,7 @@
 // description, lists of lines, and where a control sits. Main thread only.
 
 #include "Json.h"
+#include "JsonWriter.h"
 #include "PropertyAdaptors.h"
 
 #include <QLocale>
@@ -26,11 +27,11 @@ QString ObjectText(const TDorvikInstance& AInstance);
 TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, int ACap, int ASkip,
                   bool& ATruncated, int* ACount = nullptr);
 
-// Name to value of the properties to show: published ones, public ones too
-// with AWithPublic, only those named in AFilter when there is one. With
-// AMeta the description of each goes there.
-TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFilter, bool AWithPublic,
-                       int ACap, TJson* AMeta, bool AMayWrite);
+// Name to value of the properties to show, as one object: published ones,
+// public ones too with AWithPublic, only those named in AFilter when there
+// is one. With AMeta the description of each goes there.
+void WriteProperties(TJsonWriter& AWriter, const TDorvikInstance& AInstance, const QStringList* AFilter,
+                     bool AWithPublic, int ACap, TJson* AMeta, bool AMayWrite);
 // The description of one property; null when there is nothing to say.
 TJson PropertyMeta(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, const QVariant& AValue,
                    bool AMayWrite, int ACap);
@@ -39,8 +40,9 @@ TJson EnumNames(const TDorvikProperty& AProperty);
 
 // Where a control is: size, and position in its parent, its form and on
 // the screen (null where it has none).
+void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl);
+// The same as a tree, for answers that are built as one.
 TJson ControlBoundsJson(const QWidget* AControl);
-TJson PointJson(int ALeft, int ATop);
 // False as soon as the control or a windowed control above it has no
 // window yet.
 bool HandlesAllocated(const QWidget* AControl);
