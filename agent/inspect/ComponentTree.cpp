@@ -93,15 +93,18 @@ public:
                             FOptions.WithPublic, FOptions.Limit, nullptr, false);
         }
         if (IsWindowedControl(AControl) && (FOptions.MaxDepth <= 0 || ADepth < FOptions.MaxDepth)) {
+            // Every child is visited: past the cap they are still counted.
             const QList<QWidget*> Children = ChildControls(AControl);
-            if (AnyNodeAmong(Children)) {
+            const bool Listed = AnyNodeAmong(Children);
+            if (Listed) {
                 W.Key("children");
                 W.BeginArray();
-                for (const QWidget* Child : Children)
-                    if (OpenNode(Child, ADepth + 1))
-                        W.EndObject();
-                W.EndArray();
             }
+            for (const QWidget* Child : Children)
+                if (OpenNode(Child, ADepth + 1))
+                    W.EndObject();
+            if (Listed)
+                W.EndArray();
         }
         return true;
     }
