@@ -51,10 +51,9 @@ TTreeRequest ReadTreeRequest(const TDorvikContext& C, const TDorvikParams& APara
 class TTreeWriter {
 public:
     TTreeWriter(const TTreeRequest& ARequest, TJsonWriter& AWriter)
-        : FRequest(ARequest), FOptions(ARequest.Options), FWriter(AWriter) {
-        if (!ARequest.Filter.isEmpty())
-            FOptions.PropertyFilter = &FRequest.Filter;
-    }
+        : FOptions(ARequest.Options), FWriter(AWriter),
+          FProperties(ARequest.Filter.isEmpty() ? nullptr : &ARequest.Filter, FOptions.WithPublic,
+                      FOptions.Limit) {}
 
     int Counter() const { return FCounter; }
 
@@ -89,8 +88,7 @@ public:
         WriteControlBounds(W, AControl);
         if (FOptions.WithProperties) {
             W.Key("properties");
-            WriteProperties(W, TDorvikInstance(const_cast<QWidget*>(AControl)), FOptions.PropertyFilter,
-                            FOptions.WithPublic, FOptions.Limit, nullptr, false);
+            FProperties.Write(W, TDorvikInstance(const_cast<QWidget*>(AControl)));
         }
         if (IsWindowedControl(AControl) && (FOptions.MaxDepth <= 0 || ADepth < FOptions.MaxDepth)) {
             // Every child is visited: past the cap they are still counted.
@@ -140,9 +138,9 @@ private:
             CountKept(Child);
     }
 
-    const TTreeRequest& FRequest;
     TDorvikListOptions FOptions;
     TJsonWriter& FWriter;
+    TPropertiesWriter FProperties;
     int FCounter = 0;
     QHash<const QWidget*, bool> FMatches;
 };
@@ -291,7 +289,7 @@ TDorvikResponse HandleComponent(const TDorvikContext& C, const TDorvikParams& AP
         }
         TJson Meta = TJson::object();
         W.Key("properties");
-        WriteProperties(W, Target, nullptr, true, Cap, &Meta, MayWrite);
+        TPropertiesWriter(nullptr, true, Cap).Write(W, Target, &Meta, MayWrite);
         W.Key("meta");
         W.Value(Meta);
         W.EndObject();

@@ -162,22 +162,48 @@ TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProp
     return Result;
 }
 
-void WriteProperties(TJsonWriter& AWriter, const TDorvikInstance& AInstance, const QStringList* AFilter,
-                     bool AWithPublic, int ACap, TJson* AMeta, bool AMayWrite) {
-    AWriter.BeginObject();
-    const QList<TDorvikProperty> Properties = PropertiesOf(AInstance);
+TPropertiesWriter::TPropertiesWriter(const QStringList* AFilter, bool AWithPublic, int ACap)
+    : FFilter(AFilter), FWithPublic(AWithPublic), FCap(ACap) {}
+
+const std::vector<TPropertiesWriter::TMember>&
+TPropertiesWriter::MembersOf(const TDorvikInstance& AInstance, const QList<TDorvikProperty>& AProperties) {
+    // Instances of one class usually share one list; dynamic and extension
+    // properties make lists of their own, which are compared by what
+    // chooses the members.
+    const auto Chooses = [](const TDorvikProperty& A, const TDorvikProperty& B) {
+        return A.Published == B.Published && A.Readable == B.Readable &&
+               (A.Kind == TDorvikKind::Hidden) == (B.Kind == TDorvikKind::Hidden) && A.Name == B.Name;
+    };
+    const QMetaObject* Class = AInstance.Object() ? AInstance.Object()->metaObject() : nullptr;
+    TShown& Shown = FShown[Class];
+    if (!Shown.Properties.isEmpty() && (Shown.Properties.constData() == AProperties.constData() ||
+                                        std::equal(Shown.Properties.begin(), Shown.Properties.end(),
+                                                   AProperties.begin(), AProperties.end(), Chooses)))
+        return Shown.Members;
+    Shown.Properties = AProperties;
+    Shown.Members.clear();
     std::unordered_set<std::string> Taken; // names with ASCII letters in lower case
-    Taken.reserve(static_cast<std::size_t>(Properties.size()));
-    for (const TDorvikProperty& P : Properties) {
-        if ((!P.Published && !AWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
-            !Listed(AFilter, P.Name))
+    for (qsizetype I = 0; I < AProperties.size(); ++I) {
+        const TDorvikProperty& P = AProperties[I];
+        if ((!P.Published && !FWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
+            !Listed(FFilter, P.Name))
             continue;
         std::string Name = Utf8(P.Name);
         std::string Key = Name;
         std::transform(Key.begin(), Key.end(), Key.begin(),
                        [](char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; });
-        if (!Taken.insert(std::move(Key)).second)
-            continue;
+        if (Taken.insert(std::move(Key)).second)
+            Shown.Members.push_back({I, std::move(Name)});
+    }
+    return Shown.Members;
+}
+
+void TPropertiesWriter::Write(TJsonWriter& AWriter, const TDorvikInstance& AInstance, TJson* AMeta,
+                              bool AMayWrite) {
+    AWriter.BeginObject();
+    const QList<TDorvikProperty> Properties = PropertiesOf(AInstance);
+    for (const TMember& M : MembersOf(AInstance, Properties)) {
+        const TDorvikProperty& P = Properties[M.Index];
         // Everything is read before the member is written, so that a
         // failure anywhere shows as the member's value alone.
         QString Text;
@@ -186,22 +212,22 @@ void WriteProperties(TJsonWriter& AWriter, const TDorvikInstance& AInstance, con
             const QVariant Value = ReadProperty(AInstance, P);
             if (P.Kind == TDorvikKind::List) {
                 bool Truncated = false;
-                Lines = LinesToJson(AInstance, P, ACap, 0, Truncated);
+                Lines = LinesToJson(AInstance, P, FCap, 0, Truncated);
             } else {
                 Text = ValueText(P, Value);
             }
             if (AMeta) {
-                TJson Meta = PropertyMeta(AInstance, P, Value, AMayWrite, ACap);
+                TJson Meta = PropertyMeta(AInstance, P, Value, AMayWrite, FCap);
                 if (!Meta.is_null())
-                    (*AMeta)[Name] = std::move(Meta);
+                    (*AMeta)[M.Name] = std::move(Meta);
             }
         } catch (...) {
             Lines = TJson();
             Text = QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')';
             if (AMeta && AMeta->is_object())
-                AMeta->erase(Name);
+                AMeta->erase(M.Name);
         }
-        AWriter.Key(Name);
+        AWriter.Key(M.Name);
         if (Lines.is_array())
             AWriter.Value(Lines);
         else

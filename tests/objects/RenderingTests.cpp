@@ -20,7 +20,7 @@ TJson Properties(const T& AObject, bool AWithPublic, int ACap = 0, TJson* AMeta 
                  bool AMayWrite = true, const QStringList* AFilter = nullptr) {
     std::string Text;
     TJsonWriter Writer(Text);
-    WriteProperties(Writer, TDorvikInstance(AObject), AFilter, AWithPublic, ACap, AMeta, AMayWrite);
+    TPropertiesWriter(AFilter, AWithPublic, ACap).Write(Writer, TDorvikInstance(AObject), AMeta, AMayWrite);
     TJson Result;
     EXPECT_TRUE(ParseJson(Text, Result)) << Text;
     return Result;
