@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QMetaProperty>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <charconv>
@@ -37,7 +38,7 @@ QString SetText(const QMetaEnum& AEnum, qint64 AValue) {
         Seen.append(Bit);
         Names.append(QString::fromLatin1(AEnum.key(I)));
     }
-    return u'[' + Names.join(u',') + u']';
+    return QChar(u'[') % Names.join(u',') % QChar(u']');
 }
 
 QString RecordText(const QVariant& AValue) {
@@ -131,7 +132,9 @@ QString ValueText(const TDorvikProperty& AProperty, const QVariant& AValue) {
         return ObjectText(ReferencedObject(AValue));
     case TDorvikKind::SubObject:
     case TDorvikKind::Picture:
-        return u'(' + (AProperty.ValueType ? AProperty.ValueType->Name : AProperty.TypeName) + u')';
+        // Built in one piece: a tree shows this for many properties.
+        return QChar(u'(') % (AProperty.ValueType ? AProperty.ValueType->Name : AProperty.TypeName) %
+               QChar(u')');
     case TDorvikKind::List:
         return AValue.toStringList().join(u'\n');
     default:
