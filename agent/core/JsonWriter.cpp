@@ -139,26 +139,15 @@ void TJsonWriter::Separate() {
     FHasItems.back() = true;
 }
 
-void TJsonWriter::BeginObject() {
+void TJsonWriter::Open(char ABracket) {
     Separate();
-    FOut += '{';
+    FOut += ABracket;
     FHasItems.push_back(false);
 }
 
-void TJsonWriter::EndObject() {
+void TJsonWriter::Close(char ABracket) {
     FHasItems.pop_back();
-    FOut += '}';
-}
-
-void TJsonWriter::BeginArray() {
-    Separate();
-    FOut += '[';
-    FHasItems.push_back(false);
-}
-
-void TJsonWriter::EndArray() {
-    FHasItems.pop_back();
-    FOut += ']';
+    FOut += ABracket;
 }
 
 void TJsonWriter::Key(std::string_view AName) {

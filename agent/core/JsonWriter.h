@@ -21,10 +21,10 @@ class TJsonWriter {
 public:
     explicit TJsonWriter(std::string& AOut) : FOut(AOut) {}
 
-    void BeginObject();
-    void EndObject();
-    void BeginArray();
-    void EndArray();
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
     // The name of the next member of the open object.
     void Key(std::string_view AName);
 
@@ -41,6 +41,8 @@ public:
 private:
     // The comma before a value that is not the first of its container.
     void Separate();
+    void Open(char ABracket);
+    void Close(char ABracket);
 
     std::string& FOut;
     std::vector<bool> FHasItems; // one per open container
