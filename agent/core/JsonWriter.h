@@ -53,6 +53,8 @@ private:
 class TJsonAnswer {
 public:
     TJsonAnswer();
+    TJsonAnswer(const TJsonAnswer&) = delete; // its writer points into it
+    TJsonAnswer& operator=(const TJsonAnswer&) = delete;
     TJsonWriter& Data() { return FWriter; }
     // The answer's text; Data must hold one whole value by now.
     std::string Text();
