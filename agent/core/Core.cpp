@@ -1,6 +1,7 @@
 #include "Core.h"
 
 #include "DorvikApplication.h"
+#include "JsonWriter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -157,10 +158,9 @@ std::string OkJson() {
 }
 
 std::string OkJson(const TJson& AData) {
-    std::string Out = "{\"ok\":true,\"data\":";
-    AppendJson(Out, AData);
-    Out += '}';
-    return Out;
+    TJsonAnswer Answer;
+    Answer.Data().Value(AData);
+    return Answer.Text();
 }
 
 std::string ErrorJson(const QString& AMessage) {

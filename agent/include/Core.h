@@ -100,7 +100,6 @@ struct TDorvikListOptions {
     int Limit = 0;
     bool WithProperties = false;
     bool WithPublic = false;
-    const QStringList* PropertyFilter = nullptr; // not owned; none without a filter
 };
 
 struct TDorvikExceptionEntry {

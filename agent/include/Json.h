@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 using TJson = nlohmann::ordered_json;
 
@@ -35,7 +36,7 @@ void AppendJson(std::string& AOut, const TJson& AValue);
 // five control characters that have one (\b \t \n \f \r); null for others.
 const char* ShortEscape(char32_t ACode);
 // Appends one escaped string, with its quotation marks.
-void AppendJsonString(std::string& AOut, const std::string& AUtf8);
+void AppendJsonString(std::string& AOut, std::string_view AUtf8);
 
 inline std::string Utf8(const QString& AText) {
     return AText.toStdString();

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace Dorvik {
 
 namespace {
@@ -45,54 +47,64 @@ TTreeRequest ReadTreeRequest(const TDorvikContext& C, const TDorvikParams& APara
     return R;
 }
 
-// Builds the tree nodes of one request, with one node counter for all.
-class TTreeBuilder {
+// Writes the tree nodes of one request, with one node counter for all.
+class TTreeWriter {
 public:
-    explicit TTreeBuilder(const TTreeRequest& ARequest) : FRequest(ARequest), FOptions(ARequest.Options) {
-        if (!ARequest.Filter.isEmpty())
-            FOptions.PropertyFilter = &FRequest.Filter;
-    }
+    TTreeWriter(const TTreeRequest& ARequest, TJsonWriter& AWriter)
+        : FOptions(ARequest.Options), FWriter(AWriter),
+          FProperties(ARequest.Filter.isEmpty() ? nullptr : &ARequest.Filter, FOptions.WithPublic,
+                      FOptions.Limit) {}
 
     int Counter() const { return FCounter; }
 
-    TJson Node(const QWidget* AControl, int ADepth) {
+    // Writes the node of AControl and leaves its object open for the caller
+    // to add to and close. False when it shows no node: it and its subtree
+    // do not match, or it lies past the cap.
+    bool OpenNode(const QWidget* AControl, int ADepth) {
         if (!SubtreeMatches(AControl))
-            return TJson();
+            return false;
         ++FCounter;
         if (FOptions.Limit > 0 && FCounter > FOptions.Limit) {
-            // Past the cap the rest is counted, not built.
+            // Past the cap the rest is counted, not written.
             for (const QWidget* Child : ChildControls(AControl))
                 CountKept(Child);
-            return TJson();
+            return false;
         }
-        TJson N = TJson::object();
-        // Room for every member up front: the ordered object's vector copies
-        // its members when it grows (its pairs' move may throw), and by the
-        // time "children" comes, "properties" holds the whole property list.
-        N.get_ref<TJson::object_t&>().reserve(9);
-        N["name"] = Utf8(AControl->objectName());
-        N["class"] = Utf8(ClassNameOf(AControl));
-        N["path"] = Utf8(OwnerPath(AControl));
-        N["parentPath"] = Utf8(ParentPath(AControl));
-        N["visible"] =
-            AControl->isWindow() ? AControl->isVisible() : AControl->isVisibleTo(ParentOf(AControl));
-        N["enabled"] = AControl->isEnabled();
-        N["bounds"] = ControlBoundsJson(AControl);
-        if (FOptions.WithProperties)
-            N["properties"] =
-                PropertiesToJson(TDorvikInstance(const_cast<QWidget*>(AControl)), FOptions.PropertyFilter,
-                                 FOptions.WithPublic, FOptions.Limit, nullptr, false);
+        TJsonWriter& W = FWriter;
+        W.BeginObject();
+        W.Key("name");
+        W.String(AControl->objectName());
+        W.Key("class");
+        W.String(ClassNameOf(AControl));
+        W.Key("path");
+        W.String(OwnerPath(AControl));
+        W.Key("parentPath");
+        W.String(ParentPath(AControl));
+        W.Key("visible");
+        W.Bool(AControl->isWindow() ? AControl->isVisible() : AControl->isVisibleTo(ParentOf(AControl)));
+        W.Key("enabled");
+        W.Bool(AControl->isEnabled());
+        W.Key("bounds");
+        WriteControlBounds(W, AControl);
+        if (FOptions.WithProperties) {
+            W.Key("properties");
+            FProperties.Write(W, TDorvikInstance(const_cast<QWidget*>(AControl)));
+        }
         if (IsWindowedControl(AControl) && (FOptions.MaxDepth <= 0 || ADepth < FOptions.MaxDepth)) {
-            TJson Children = TJson::array();
-            for (const QWidget* Child : ChildControls(AControl)) {
-                TJson ChildNode = Node(Child, ADepth + 1);
-                if (!ChildNode.is_null())
-                    Children.push_back(std::move(ChildNode));
+            // Every child is visited: past the cap they are still counted.
+            const QList<QWidget*> Children = ChildControls(AControl);
+            const bool Listed = AnyNodeAmong(Children);
+            if (Listed) {
+                W.Key("children");
+                W.BeginArray();
             }
-            if (!Children.empty())
-                N["children"] = std::move(Children);
+            for (const QWidget* Child : Children)
+                if (OpenNode(Child, ADepth + 1))
+                    W.EndObject();
+            if (Listed)
+                W.EndArray();
         }
-        return N;
+        return true;
     }
 
 private:
@@ -110,6 +122,15 @@ private:
         return Result;
     }
 
+    // Whether OpenNode writes a node for one of AControls. Nodes are counted
+    // only as they are written, so the first match decides it.
+    bool AnyNodeAmong(const QList<QWidget*>& AControls) {
+        if (FOptions.Limit > 0 && FCounter >= FOptions.Limit)
+            return false;
+        return std::any_of(AControls.begin(), AControls.end(),
+                           [this](const QWidget* AControl) { return SubtreeMatches(AControl); });
+    }
+
     void CountKept(const QWidget* AControl) {
         if (SubtreeMatches(AControl))
             ++FCounter;
@@ -117,8 +138,9 @@ private:
             CountKept(Child);
     }
 
-    const TTreeRequest& FRequest;
     TDorvikListOptions FOptions;
+    TJsonWriter& FWriter;
+    TPropertiesWriter FProperties;
     int FCounter = 0;
     QHash<const QWidget*, bool> FMatches;
 };
@@ -179,30 +201,39 @@ TDorvikResponse HandleComponents(const TDorvikContext& C, const TDorvikParams& A
     const TTreeRequest Request = ReadTreeRequest(C, AParams);
     return RunSyncResponse([&Request] {
         TPathCacheScope Cache;
-        TTreeBuilder Builder(Request);
+        TJsonAnswer Answer;
+        TJsonWriter& W = Answer.Data();
+        TTreeWriter Tree(Request, W);
         const QWidget* Active = ActiveForm();
-        TJson Forms = TJson::array();
+        W.BeginObject();
+        W.Key("forms");
+        W.BeginArray();
         bool Matched = false;
         for (const QWidget* Form : Dorvik::Forms()) {
             if (!Request.Name.isEmpty() && !FormMatches(Form, Request.Name))
                 continue;
             Matched = true;
-            TJson Node = Builder.Node(Form, 0);
-            if (Node.is_null())
+            if (!Tree.OpenNode(Form, 0))
                 continue;
-            if (Form == Active)
-                Node["active"] = true;
-            if (IsShownModally(Form))
-                Node["modal"] = true;
-            Forms.push_back(std::move(Node));
+            if (Form == Active) {
+                W.Key("active");
+                W.Bool(true);
+            }
+            if (IsShownModally(Form)) {
+                W.Key("modal");
+                W.Bool(true);
+            }
+            W.EndObject();
         }
+        W.EndArray();
         if (!Request.Name.isEmpty() && !Matched)
             return NotFoundResponse(QStringLiteral("form"), Request.Name);
-        TJson Data = TJson::object();
-        Data["forms"] = std::move(Forms);
-        Data["count"] = Builder.Counter();
-        Data["truncated"] = Request.Options.Limit > 0 && Request.Options.Limit < Builder.Counter();
-        return OkResponse(Data, 200);
+        W.Key("count");
+        W.Integer(Tree.Counter());
+        W.Key("truncated");
+        W.Bool(Request.Options.Limit > 0 && Request.Options.Limit < Tree.Counter());
+        W.EndObject();
+        return Answer.Response(200);
     });
 }
 
@@ -240,18 +271,29 @@ TDorvikResponse HandleComponent(const TDorvikContext& C, const TDorvikParams& AP
         if (!ResolveTarget(Name, Sub, Component, Target, Refusal))
             return Refusal;
         const QWidget* Control = AsControl(Component);
-        TJson Data = TJson::object();
-        Data["class"] = Utf8(Target.ClassName());
-        Data["name"] = Utf8(Component->objectName());
-        Data["path"] = Utf8(Control ? ParentPath(Control) : OwnerPath(Component));
-        if (!Sub.isEmpty())
-            Data["sub"] = Utf8(Sub);
-        else if (Control)
-            Data["bounds"] = ControlBoundsJson(Control);
+        TJsonAnswer Answer;
+        TJsonWriter& W = Answer.Data();
+        W.BeginObject();
+        W.Key("class");
+        W.String(Target.ClassName());
+        W.Key("name");
+        W.String(Component->objectName());
+        W.Key("path");
+        W.String(Control ? ParentPath(Control) : OwnerPath(Component));
+        if (!Sub.isEmpty()) {
+            W.Key("sub");
+            W.String(Sub);
+        } else if (Control) {
+            W.Key("bounds");
+            WriteControlBounds(W, Control);
+        }
         TJson Meta = TJson::object();
-        Data["properties"] = PropertiesToJson(Target, nullptr, true, Cap, &Meta, MayWrite);
-        Data["meta"] = std::move(Meta);
-        return OkResponse(Data, 200);
+        W.Key("properties");
+        TPropertiesWriter(nullptr, true, Cap).Write(W, Target, &Meta, MayWrite);
+        W.Key("meta");
+        W.Value(Meta);
+        W.EndObject();
+        return Answer.Response(200);
     });
 }
 

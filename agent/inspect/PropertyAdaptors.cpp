@@ -52,6 +52,11 @@ public:
 
     QVariant Read(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty) const override {
         QObject* Object = LiveObject(AInstance);
+        // The property as listed, on an object of its class: finding it again
+        // by number costs more than reading many a value.
+        const QMetaObject* Declaring = AProperty.Meta.enclosingMetaObject();
+        if (Declaring && Object->metaObject()->inherits(Declaring))
+            return AProperty.Meta.read(Object);
         return Object->metaObject()->property(AProperty.Index).read(Object);
     }
 
@@ -91,6 +96,7 @@ private:
         P.ValueType = FindValueType(P.Type);
         P.Adaptor = this;
         P.Index = AIndex;
+        P.Meta = AMeta;
         return P;
     }
 

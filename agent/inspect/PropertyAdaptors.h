@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMetaEnum>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -66,8 +67,9 @@ struct TDorvikProperty {
     const QMetaObject* Class = nullptr;          // references: the class referred to
     const TDorvikValueType* ValueType = nullptr; // sub-objects
     const TDorvikPropertyAdaptor* Adaptor = nullptr;
-    int Index = -1; // the adaptor's own number for it
-    QByteArray Key; // the adaptor's own name for it (dynamic properties)
+    int Index = -1;     // the adaptor's own number for it
+    QByteArray Key;     // the adaptor's own name for it (dynamic properties)
+    QMetaProperty Meta; // Q_PROPERTYs: the property itself
     bool IsValid() const { return Adaptor != nullptr; }
 };
 

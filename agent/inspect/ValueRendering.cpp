@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QMetaProperty>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <charconv>
@@ -37,7 +38,7 @@ QString SetText(const QMetaEnum& AEnum, qint64 AValue) {
         Seen.append(Bit);
         Names.append(QString::fromLatin1(AEnum.key(I)));
     }
-    return u'[' + Names.join(u',') + u']';
+    return QChar(u'[') % Names.join(u',') % QChar(u']');
 }
 
 QString RecordText(const QVariant& AValue) {
@@ -48,7 +49,6 @@ QString RecordText(const QVariant& AValue) {
 }
 
 QString ScalarText(const TDorvikProperty& AProperty, const QVariant& AValue) {
-    const QLocale Locale = DisplayLocale();
     switch (AProperty.Kind) {
     case TDorvikKind::Integer:
     case TDorvikKind::Int64:
@@ -65,20 +65,23 @@ QString ScalarText(const TDorvikProperty& AProperty, const QVariant& AValue) {
     case TDorvikKind::Set:
         return SetText(AProperty.Enum, OrdinalOf(AValue));
     case TDorvikKind::Float:
-        return Locale.toString(AValue.metaType().id() == QMetaType::Float ? FloatAsDouble(AValue.toFloat())
-                                                                          : AValue.toDouble(),
-                               'g', QLocale::FloatingPointShortest);
+        return DisplayLocale().toString(
+            AValue.metaType().id() == QMetaType::Float ? FloatAsDouble(AValue.toFloat()) : AValue.toDouble(),
+            'g', QLocale::FloatingPointShortest);
     case TDorvikKind::DateTime: {
         const QDateTime Value = AValue.toDateTime();
         if (!Value.isValid())
             return QString();
+        const QLocale Locale = DisplayLocale();
         return Locale.toString(Value.date(), QLocale::ShortFormat) + u' ' +
                Locale.toString(Value.time(), QLocale::LongFormat);
     }
     case TDorvikKind::Date:
-        return AValue.toDate().isValid() ? Locale.toString(AValue.toDate(), QLocale::ShortFormat) : QString();
+        return AValue.toDate().isValid() ? DisplayLocale().toString(AValue.toDate(), QLocale::ShortFormat)
+                                         : QString();
     case TDorvikKind::Time:
-        return AValue.toTime().isValid() ? Locale.toString(AValue.toTime(), QLocale::LongFormat) : QString();
+        return AValue.toTime().isValid() ? DisplayLocale().toString(AValue.toTime(), QLocale::LongFormat)
+                                         : QString();
     case TDorvikKind::String:
         return AValue.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(AValue.toByteArray())
                                                                : AValue.toString();
@@ -106,13 +109,13 @@ bool Listed(const QStringList* AFilter, const QString& AName) {
     return false;
 }
 
-TJson PropertyValueJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty,
-                        const QVariant& AValue, int ACap) {
-    if (AProperty.Kind == TDorvikKind::List) {
-        bool Truncated = false;
-        return LinesToJson(AInstance, AProperty, ACap, 0, Truncated);
-    }
-    return Utf8(ValueText(AProperty, AValue));
+void WritePoint(TJsonWriter& AWriter, int ALeft, int ATop) {
+    AWriter.BeginObject();
+    AWriter.Key("left");
+    AWriter.Integer(ALeft);
+    AWriter.Key("top");
+    AWriter.Integer(ATop);
+    AWriter.EndObject();
 }
 
 } // namespace
@@ -129,7 +132,9 @@ QString ValueText(const TDorvikProperty& AProperty, const QVariant& AValue) {
         return ObjectText(ReferencedObject(AValue));
     case TDorvikKind::SubObject:
     case TDorvikKind::Picture:
-        return u'(' + (AProperty.ValueType ? AProperty.ValueType->Name : AProperty.TypeName) + u')';
+        // Built in one piece: a tree shows this for many properties.
+        return QChar(u'(') % (AProperty.ValueType ? AProperty.ValueType->Name : AProperty.TypeName) %
+               QChar(u')');
     case TDorvikKind::List:
         return AValue.toStringList().join(u'\n');
     default:
@@ -160,43 +165,78 @@ TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProp
     return Result;
 }
 
-TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFilter, bool AWithPublic,
-                       int ACap, TJson* AMeta, bool AMayWrite) {
-    TJson Result = TJson::object();
-    // Names are unique here, so members are appended without the object's
-    // linear search for an existing key.
-    TJson::object_t& Members = Result.get_ref<TJson::object_t&>();
-    const QList<TDorvikProperty> Properties = PropertiesOf(AInstance);
-    Members.reserve(static_cast<std::size_t>(Properties.size()));
+TPropertiesWriter::TPropertiesWriter(const QStringList* AFilter, bool AWithPublic, int ACap)
+    : FFilter(AFilter), FWithPublic(AWithPublic), FCap(ACap) {}
+
+const std::vector<TPropertiesWriter::TMember>&
+TPropertiesWriter::MembersOf(const TDorvikInstance& AInstance, const QList<TDorvikProperty>& AProperties) {
+    // Instances of one class usually share one list; dynamic and extension
+    // properties make lists of their own, which are compared by what
+    // chooses the members.
+    const auto Chooses = [](const TDorvikProperty& A, const TDorvikProperty& B) {
+        return A.Published == B.Published && A.Readable == B.Readable &&
+               (A.Kind == TDorvikKind::Hidden) == (B.Kind == TDorvikKind::Hidden) && A.Name == B.Name;
+    };
+    const QMetaObject* Class = AInstance.Object() ? AInstance.Object()->metaObject() : nullptr;
+    TShown& Shown = FShown[Class];
+    if (!Shown.Properties.isEmpty() && (Shown.Properties.constData() == AProperties.constData() ||
+                                        std::equal(Shown.Properties.begin(), Shown.Properties.end(),
+                                                   AProperties.begin(), AProperties.end(), Chooses)))
+        return Shown.Members;
+    Shown.Properties = AProperties;
+    Shown.Members.clear();
     std::unordered_set<std::string> Taken; // names with ASCII letters in lower case
-    Taken.reserve(static_cast<std::size_t>(Properties.size()));
-    for (const TDorvikProperty& P : Properties) {
-        if ((!P.Published && !AWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
-            !Listed(AFilter, P.Name))
+    for (qsizetype I = 0; I < AProperties.size(); ++I) {
+        const TDorvikProperty& P = AProperties[I];
+        if ((!P.Published && !FWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
+            !Listed(FFilter, P.Name))
             continue;
         std::string Name = Utf8(P.Name);
         std::string Key = Name;
         std::transform(Key.begin(), Key.end(), Key.begin(),
                        [](char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; });
-        if (!Taken.insert(std::move(Key)).second)
-            continue;
-        TJson Rendered;
+        if (Taken.insert(std::move(Key)).second)
+            Shown.Members.push_back({I, std::move(Name)});
+    }
+    return Shown.Members;
+}
+
+void TPropertiesWriter::Write(TJsonWriter& AWriter, const TDorvikInstance& AInstance, TJson* AMeta,
+                              bool AMayWrite) {
+    AWriter.BeginObject();
+    const QList<TDorvikProperty> Properties = PropertiesOf(AInstance);
+    for (const TMember& M : MembersOf(AInstance, Properties)) {
+        const TDorvikProperty& P = Properties[M.Index];
+        // Everything is read before the member is written, so that a
+        // failure anywhere shows as the member's value alone.
+        QString Text;
+        TJson Lines;
         try {
             const QVariant Value = ReadProperty(AInstance, P);
-            Rendered = PropertyValueJson(AInstance, P, Value, ACap);
+            if (P.Kind == TDorvikKind::List) {
+                bool Truncated = false;
+                Lines = LinesToJson(AInstance, P, FCap, 0, Truncated);
+            } else {
+                Text = ValueText(P, Value);
+            }
             if (AMeta) {
-                TJson Meta = PropertyMeta(AInstance, P, Value, AMayWrite, ACap);
+                TJson Meta = PropertyMeta(AInstance, P, Value, AMayWrite, FCap);
                 if (!Meta.is_null())
-                    (*AMeta)[Name] = std::move(Meta);
+                    (*AMeta)[M.Name] = std::move(Meta);
             }
         } catch (...) {
-            Rendered = Utf8(QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')');
+            Lines = TJson();
+            Text = QStringLiteral("(error: ") + ExceptionMessage(std::current_exception()) + u')';
             if (AMeta && AMeta->is_object())
-                AMeta->erase(Name);
+                AMeta->erase(M.Name);
         }
-        Members.Container::emplace_back(std::move(Name), std::move(Rendered));
+        AWriter.Key(M.Name);
+        if (Lines.is_array())
+            AWriter.Value(Lines);
+        else
+            AWriter.String(Text);
     }
-    return Result;
+    AWriter.EndObject();
 }
 
 TJson PropertyMeta(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, const QVariant& AValue,
@@ -253,38 +293,47 @@ TJson EnumNames(const TDorvikProperty& AProperty) {
     return Names;
 }
 
-TJson PointJson(int ALeft, int ATop) {
-    TJson Point = TJson::object();
-    Point["left"] = ALeft;
-    Point["top"] = ATop;
-    return Point;
-}
-
-TJson ControlBoundsJson(const QWidget* AControl) {
-    TJson Bounds = TJson::object();
-    if (!AControl)
-        return Bounds;
-    Bounds["width"] = AControl->width();
-    Bounds["height"] = AControl->height();
-    Bounds["inParent"] = PointJson(AControl->x(), AControl->y());
+void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl) {
+    AWriter.BeginObject();
+    if (!AControl) {
+        AWriter.EndObject();
+        return;
+    }
+    AWriter.Key("width");
+    AWriter.Integer(AControl->width());
+    AWriter.Key("height");
+    AWriter.Integer(AControl->height());
+    AWriter.Key("inParent");
+    WritePoint(AWriter, AControl->x(), AControl->y());
+    AWriter.Key("inForm");
     const QWidget* Form = AControl->window();
     if (!IsForm(Form))
-        Bounds["inForm"] = nullptr;
+        AWriter.Null();
     else if (Form == AControl)
-        Bounds["inForm"] = PointJson(0, 0);
+        WritePoint(AWriter, 0, 0);
     else {
         // Adds up the offsets; needs no window.
         const QPoint InForm = AControl->mapTo(Form, QPoint(0, 0));
-        Bounds["inForm"] = PointJson(InForm.x(), InForm.y());
+        WritePoint(AWriter, InForm.x(), InForm.y());
     }
+    AWriter.Key("onScreen");
     if (!HandlesAllocated(AControl) || !IsControlShowing(AControl))
-        Bounds["onScreen"] = nullptr;
+        AWriter.Null();
     else if (!ParentOf(AControl))
-        Bounds["onScreen"] = PointJson(AControl->x(), AControl->y());
+        WritePoint(AWriter, AControl->x(), AControl->y());
     else {
         const QPoint OnScreen = AControl->mapToGlobal(QPoint(0, 0));
-        Bounds["onScreen"] = PointJson(OnScreen.x(), OnScreen.y());
+        WritePoint(AWriter, OnScreen.x(), OnScreen.y());
     }
+    AWriter.EndObject();
+}
+
+TJson ControlBoundsJson(const QWidget* AControl) {
+    std::string Text;
+    TJsonWriter Writer(Text);
+    WriteControlBounds(Writer, AControl);
+    TJson Bounds;
+    ParseJson(Text, Bounds);
     return Bounds;
 }
 

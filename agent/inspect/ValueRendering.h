@@ -3,10 +3,15 @@
 // description, lists of lines, and where a control sits. Main thread only.
 
 #include "Json.h"
+#include "JsonWriter.h"
 #include "PropertyAdaptors.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 namespace Dorvik {
 
@@ -26,11 +31,35 @@ QString ObjectText(const TDorvikInstance& AInstance);
 TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, int ACap, int ASkip,
                   bool& ATruncated, int* ACount = nullptr);
 
-// Name to value of the properties to show: published ones, public ones too
-// with AWithPublic, only those named in AFilter when there is one. With
-// AMeta the description of each goes there.
-TJson PropertiesToJson(const TDorvikInstance& AInstance, const QStringList* AFilter, bool AWithPublic,
-                       int ACap, TJson* AMeta, bool AMayWrite);
+// Writes the properties to show of instances, each as one object of name to
+// value: published ones, public ones too with AWithPublic, only those named
+// in AFilter when there is one (not owned). Which of a class's properties
+// show, and under which names, is worked out once per class: a tree writes
+// thousands of instances of a few classes.
+class TPropertiesWriter {
+public:
+    TPropertiesWriter(const QStringList* AFilter, bool AWithPublic, int ACap);
+    // With AMeta the description of each property goes there.
+    void Write(TJsonWriter& AWriter, const TDorvikInstance& AInstance, TJson* AMeta = nullptr,
+               bool AMayWrite = false);
+
+private:
+    struct TMember {
+        qsizetype Index; // in the property list
+        std::string Name;
+    };
+    struct TShown {
+        QList<TDorvikProperty> Properties; // what the members were chosen from
+        std::vector<TMember> Members;
+    };
+    const std::vector<TMember>& MembersOf(const TDorvikInstance& AInstance,
+                                          const QList<TDorvikProperty>& AProperties);
+
+    const QStringList* FFilter;
+    bool FWithPublic;
+    int FCap;
+    QHash<const QMetaObject*, TShown> FShown;
+};
 // The description of one property; null when there is nothing to say.
 TJson PropertyMeta(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty, const QVariant& AValue,
                    bool AMayWrite, int ACap);
@@ -39,8 +68,9 @@ TJson EnumNames(const TDorvikProperty& AProperty);
 
 // Where a control is: size, and position in its parent, its form and on
 // the screen (null where it has none).
+void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl);
+// The same as a tree, for answers that are built as one.
 TJson ControlBoundsJson(const QWidget* AControl);
-TJson PointJson(int ALeft, int ATop);
 // False as soon as the control or a windowed control above it has no
 // window yet.
 bool HandlesAllocated(const QWidget* AControl);

@@ -72,7 +72,6 @@ TEST(ContextTest, ListOptionsAndItemLimit) {
     EXPECT_EQ(O.Limit, 7);
     EXPECT_EQ(O.MaxDepth, 0);
     EXPECT_FALSE(O.WithProperties);
-    EXPECT_EQ(O.PropertyFilter, nullptr);
     EXPECT_EQ(C.ItemLimit(nullptr), 100);
 }
 

@@ -14,9 +14,16 @@ using namespace Dorvik;
 
 namespace {
 
-TJson Properties(QObject* AObject, bool AWithPublic, int ACap = 0, TJson* AMeta = nullptr,
+// AObject: an object or an instance.
+template <class T>
+TJson Properties(const T& AObject, bool AWithPublic, int ACap = 0, TJson* AMeta = nullptr,
                  bool AMayWrite = true, const QStringList* AFilter = nullptr) {
-    return PropertiesToJson(TDorvikInstance(AObject), AFilter, AWithPublic, ACap, AMeta, AMayWrite);
+    std::string Text;
+    TJsonWriter Writer(Text);
+    TPropertiesWriter(AFilter, AWithPublic, ACap).Write(Writer, TDorvikInstance(AObject), AMeta, AMayWrite);
+    TJson Result;
+    EXPECT_TRUE(ParseJson(Text, Result)) << Text;
+    return Result;
 }
 
 std::string Text(const TJson& AValue) {
@@ -186,7 +193,7 @@ TEST_F(InspectionTest, CaptionsAndGoneObjects) {
     ASSERT_TRUE(FindProperty(Gone, QStringLiteral("text"), Text));
     delete Doomed;
     EXPECT_TRUE(Gone.IsNull());
-    EXPECT_EQ(PropertiesToJson(Gone, nullptr, true, 0, nullptr, true), TJson::object());
+    EXPECT_EQ(Properties(Gone, true), TJson::object());
     EXPECT_THROW(ReadProperty(Gone, Text), EDorvikPropertyError);
 }
 

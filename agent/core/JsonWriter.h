@@ -1,0 +1,71 @@
+#pragma once
+// Compact JSON text written straight into a string while the data is
+// walked, for answers too large to build as a tree first (a tree of many
+// small values costs an allocation per value, and as much again to free).
+// The text is exactly that of the tree's writer (AppendJson): pure ASCII,
+// the same escapes, the same number forms.
+
+#include "Core.h"
+#include "Json.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Dorvik {
+
+class TJsonWriter {
+public:
+    explicit TJsonWriter(std::string& AOut) : FOut(AOut) {}
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    // The name of the next member of the open object.
+    void Key(std::string_view AName);
+
+    void String(std::string_view AUtf8);
+    // Written from UTF-16 as its UTF-8 form would be; an unpaired surrogate
+    // becomes '?', as in QString::toStdString.
+    void String(const QString& AText);
+    void Bool(bool AValue);
+    void Null();
+    void Integer(std::int64_t AValue);
+    void Unsigned(std::uint64_t AValue);
+    void Value(const TJson& AValue);
+
+private:
+    // The comma before a value that is not the first of its container.
+    void Separate();
+    void Open(char ABracket);
+    void Close(char ABracket);
+
+    std::string& FOut;
+    std::vector<bool> FHasItems; // one per open container
+    bool FAfterKey = false;
+};
+
+// The answer {"ok":true,"data":...} with its data written in place.
+class TJsonAnswer {
+public:
+    TJsonAnswer();
+    TJsonAnswer(const TJsonAnswer&) = delete; // its writer points into it
+    TJsonAnswer& operator=(const TJsonAnswer&) = delete;
+    TJsonWriter& Data() { return FWriter; }
+    // The answer's text; Data must hold one whole value by now.
+    std::string Text();
+    TDorvikResponse Response(int AStatus);
+
+private:
+    std::string FText;
+    TJsonWriter FWriter;
+};
+
+// Whether AValue is a number made by RawJsonNumber.
+bool IsRawJsonNumber(const TJson& AValue);
+
+} // namespace Dorvik
