@@ -103,14 +103,21 @@ TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QStrin
 }
 
 TDorvikResponse Dorvik::HandlePing(const TDorvikCall& ACall) {
-    return Dorvik::RunSyncResponse([&ACall] {
+    // Only the reading is the main thread's; the answer is written here, so
+    // that callers waiting behind this one are served sooner.
+    QString Application, MainFormName;
+    qsizetype FormCount = 0;
+    Dorvik::RunSync([&] {
+        Application = Dorvik::ProgramFileName();
         const QWidget* Main = Dorvik::MainForm(&ACall.Agent);
-        TJson Data = TJson::object();
-        Data["application"] = Dorvik::Utf8(Dorvik::ProgramFileName());
-        Data["mainForm"] = Main ? Dorvik::Utf8(Main->objectName()) : std::string();
-        Data["formCount"] = Dorvik::Forms().size();
-        return Dorvik::OkResponse(Data, 200);
+        MainFormName = Main ? Main->objectName() : QString();
+        FormCount = Dorvik::Forms().size();
     });
+    TJson Data = TJson::object();
+    Data["application"] = Dorvik::Utf8(Application);
+    Data["mainForm"] = Dorvik::Utf8(MainFormName);
+    Data["formCount"] = FormCount;
+    return Dorvik::OkResponse(Data, 200);
 }
 
 TDorvikResponse TDorvikAgent::SafeDispatch(const QString& AMethod, const QString& APath,
