@@ -2,12 +2,15 @@
 # The demo's HTTP path next to nginx, in one run: wrk on loopback against
 # nginx (one worker, a two-byte file), the demo's /nop and /ping, at 1 and 16
 # keep-alive connections, with the demo's request log on and off. Prints the
-# figures and their ratios in one table.
-#   bench/side_by_side.sh [BUILD_DIR] [SECONDS]
+# figures and their ratios in one table. On a shared or virtual machine one
+# run varies by a tenth or more, so every figure is measured ROUNDS times,
+# the rounds interleaved, and the table shows medians.
+#   bench/side_by_side.sh [BUILD_DIR] [SECONDS] [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
 seconds=${2:-5}
+rounds=${3:-3}
 program=$build/stockmanager/StockManager
 token=bench-$$
 nginx_port=18380
@@ -71,21 +74,29 @@ start_demo() { # log: 1 or 0
 stop_demo() { kill "$demo" 2>/dev/null || true; wait "$demo" 2>/dev/null || true; }
 
 wait_for "http://127.0.0.1:$nginx_port/two"
-declare -A figure
-for c in 1 16; do
-  figure[nginx,$c]=$(rate "http://127.0.0.1:$nginx_port/two" "$c")
-done
-for log in 1 0; do
-  start_demo "$log"
-  for path in nop ping; do
-    for c in 1 16; do
-      figure[$path,$log,$c]=$(rate "http://127.0.0.1:8080/$path" "$c" -H "Authorization: Bearer $token")
-    done
+declare -A samples
+for _ in $(seq "$rounds"); do
+  for c in 1 16; do
+    samples[nginx,$c]+=" $(rate "http://127.0.0.1:$nginx_port/two" "$c")"
   done
-  stop_demo
+  for log in 1 0; do
+    start_demo "$log"
+    for path in nop ping; do
+      for c in 1 16; do
+        samples[$path,$log,$c]+=" $(rate "http://127.0.0.1:8080/$path" "$c" -H "Authorization: Bearer $token")"
+      done
+    done
+    stop_demo
+  done
+done
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)) }'; }
+declare -A figure
+for key in "${!samples[@]}"; do
+  figure[$key]=$(median "${samples[$key]}")
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+echo "median of $rounds rounds of $seconds s each"
 printf '%-28s %12s %12s\n' "requests/s" "1 conn" "16 conn"
 printf '%-28s %12s %12s\n' "nginx" "${figure[nginx,1]}" "${figure[nginx,16]}"
 for log in 1 0; do
