@@ -134,8 +134,10 @@ void TMainForm::AgentLogLines(QObject*, const QStringList& ALines) {
     QTextDocument* Document = memLog->document();
     const int Excess = Document->blockCount() - MaxLogLines;
     if (Excess > 0) {
-        QTextCursor Cursor(Document->firstBlock());
-        Cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, Excess);
+        // Selected by position: moving block by block would lay out every
+        // line on the way, only to remove it.
+        QTextCursor Cursor(Document);
+        Cursor.setPosition(Document->findBlockByNumber(Excess).position(), QTextCursor::KeepAnchor);
         Cursor.removeSelectedText();
     }
 }

@@ -412,6 +412,25 @@ TEST_F(DemoFormTest, AgentLogKeepsTheLast400Lines) {
     EXPECT_EQ(LogLineCount(), 401);
 }
 
+TEST_F(DemoFormTest, AgentLogBatchesKeepTheNewest400LinesInOrder) {
+    for (const int Size : {150, 300, 1000}) {
+        QStringList Batch;
+        for (int I = 1; I <= Size; ++I)
+            Batch.append(QStringLiteral("batch %1 line %2").arg(Size).arg(I));
+        Form->AgentLogLines(Form->Agent, Batch);
+    }
+    const QStringList Lines = LogLines();
+    ASSERT_EQ(Lines.size(), 400);
+    for (int I = 0; I < 400; ++I)
+        EXPECT_EQ(Unstamped(Lines[I]), QStringLiteral("REST: batch 1000 line %1").arg(601 + I));
+
+    // A batch that fits: the older lines move up, the newest come last.
+    Form->AgentLogLines(Form->Agent, {QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(LogLineCount(), 400);
+    EXPECT_EQ(Unstamped(LogLines()[0]), QStringLiteral("REST: batch 1000 line 603"));
+    EXPECT_EQ(Unstamped(LogLines()[399]), QStringLiteral("REST: b"));
+}
+
 TEST_F(DemoFormTest, ClearEmptiesTheLogAndSaysSo) {
     Form->btnClear->click();
     ASSERT_EQ(LogLineCount(), 1);
