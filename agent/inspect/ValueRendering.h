@@ -32,7 +32,7 @@ TJson LinesToJson(const TDorvikInstance& AInstance, const TDorvikProperty& AProp
                   bool& ATruncated, int* ACount = nullptr);
 
 // Writes the properties to show of instances, each as one object of name to
-// value: published ones, public ones too with AWithPublic, only those named
+// value: designable ones, the others too with AWithPublic, only those named
 // in AFilter when there is one (not owned). Which of a class's properties
 // show, and under which names, is worked out once per class: a tree writes
 // thousands of instances of a few classes.
