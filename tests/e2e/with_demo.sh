@@ -15,12 +15,9 @@ export DEMO_BASE_URL=http://127.0.0.1:8080
 export STOCKMANAGER_TOKEN=${STOCKMANAGER_TOKEN:-e2e-$$-$RANDOM}
 START_SECONDS=60
 
-for TOOL in node npm curl xvfb-run setsid ${DEMO_WINDOW_MANAGER:-}; do
-    if ! command -v "$TOOL" >/dev/null 2>&1; then
-        echo "skipped: $TOOL is not installed"
-        exit 77
-    fi
-done
+# shellcheck source=runner_common.sh
+. "$HERE/runner_common.sh"
+skip_unless_installed node npm curl xvfb-run setsid ${DEMO_WINDOW_MANAGER:-}
 if [ ! -x "$PROGRAM" ]; then
     echo "not built: $PROGRAM" >&2
     exit 1
@@ -28,8 +25,6 @@ fi
 
 WORK=$(mktemp -d)
 GROUP=
-# shellcheck source=process_group.sh
-. "$HERE/process_group.sh"
 
 stop_program() {
     local STATUS=$?

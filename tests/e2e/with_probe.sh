@@ -20,17 +20,12 @@ shift
 HERE=$(cd "$(dirname "$0")" && pwd)
 START_SECONDS=40
 
-for TOOL in node npm curl xvfb-run setsid "${PROGRAM[0]}"; do
-    if ! command -v "$TOOL" >/dev/null 2>&1; then
-        echo "skipped: $TOOL is not installed"
-        exit 77
-    fi
-done
+# shellcheck source=runner_common.sh
+. "$HERE/runner_common.sh"
+skip_unless_installed node npm curl xvfb-run setsid "${PROGRAM[0]}"
 
 WORK=$(mktemp -d)
 GROUP=
-# shellcheck source=process_group.sh
-. "$HERE/process_group.sh"
 stop_program() {
     local STATUS=$?
     if [ -n "$GROUP" ]; then

@@ -1,0 +1,33 @@
+# Sourced by the end-to-end runners.
+
+# Ends the run as skipped (77) when one of the tools is not installed.
+# Usage: skip_unless_installed TOOL...
+skip_unless_installed() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "skipped: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# Ends a program started with setsid under xvfb-run. A TERM to the program
+# itself (its process id in PID_FILE) lets xvfb-run take its X server and
+# files down; without that id the whole group
+# gets the TERM. What is still there after five seconds is killed.
+# Usage: end_process_group GROUP PID_FILE
+end_process_group() {
+    local group=$1 pid_file=$2
+    if [ -s "$pid_file" ]; then
+        kill -TERM "$(cat "$pid_file")" 2>/dev/null || true
+    else
+        kill -TERM -- "-$group" 2>/dev/null || true
+    fi
+    for _ in $(seq 50); do
+        kill -0 "$group" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL -- "-$group" 2>/dev/null || true
+    wait "$group" 2>/dev/null || true
+}
