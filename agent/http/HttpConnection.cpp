@@ -68,7 +68,7 @@ bool AsksForClose(const THttpHeaders& AHeaders) {
     return value.find("close") != std::string::npos;
 }
 
-// The status line, the fields and the blank line of an answer.
+// One header line of an answer.
 void AppendField(std::string& AHead, std::string_view AName, std::string_view AValue) {
     AHead.append(AName).append(": ").append(AValue).append("\r\n");
 }
@@ -122,7 +122,7 @@ public:
 
         // A deadline that runs out fails only the read: the connection stays
         // usable.
-        Lowest().SetDeadline(std::max(1, AWaitMs));
+        SetTimeout(std::max(1, AWaitMs));
         bool closed = false;
         std::array<char, ReadChunk> scratch;
         while (count < AMaxBytes) {

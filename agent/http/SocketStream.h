@@ -62,19 +62,11 @@ public:
     }
 
     template <class Buffers> std::size_t read_some(const Buffers& ABuffers) {
-        boost::system::error_code ec;
-        const auto bytes = read_some(ABuffers, ec);
-        if (ec)
-            throw boost::system::system_error(ec);
-        return bytes;
+        return OrThrow([&](boost::system::error_code& AEc) { return read_some(ABuffers, AEc); });
     }
 
     template <class Buffers> std::size_t write_some(const Buffers& ABuffers) {
-        boost::system::error_code ec;
-        const auto bytes = write_some(ABuffers, ec);
-        if (ec)
-            throw boost::system::system_error(ec);
-        return bytes;
+        return OrThrow([&](boost::system::error_code& AEc) { return write_some(ABuffers, AEc); });
     }
 
 private:
@@ -87,6 +79,14 @@ private:
     // The time-outs now set on the socket, in ms; 0: none.
     int FReceiveLimitMs = 0;
     int FSendLimitMs = 0;
+
+    template <class Operation> static std::size_t OrThrow(Operation&& AOperation) {
+        boost::system::error_code ec;
+        const auto bytes = AOperation(ec);
+        if (ec)
+            throw boost::system::system_error(ec);
+        return bytes;
+    }
 
     std::size_t Receive(void* AData, std::size_t ASize, boost::system::error_code& AEc);
     std::size_t Send(const iovec* AParts, std::size_t ACount, boost::system::error_code& AEc);

@@ -138,7 +138,8 @@ TEST_F(HttpLimits, TricklingHeaderIsClosedAfterTheHeaderTimeout) {
     ASSERT_TRUE(client.Connect("127.0.0.1", port));
     ASSERT_TRUE(client.Send("GET / HTTP/1.1\r\nX-Slow: "));
     bool closed = false;
-    // 400 bytes at 50 ms are 20 s, four times the bound of the wait below.
+    // 400 bytes at 50 ms last 20 s: a server that started its wait afresh on
+    // every byte would still be open at the end.
     for (int i = 0; i < 400 && !closed; ++i)
         closed = client.WaitClosed(50) || !client.Send("a");
     EXPECT_TRUE(closed);
