@@ -30,8 +30,9 @@ public:
     // address, and a stray wake-up of whatever lives there later is one
     // that every futex user expects.
     void Set() {
-        if (FState.exchange(Done, std::memory_order_release) == Sleeping)
-            Futex(FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr);
+        std::atomic<std::uint32_t>* Word = &FState;
+        if (Word->exchange(Done, std::memory_order_release) == Sleeping)
+            Futex(Word, FUTEX_WAKE_PRIVATE, 1, nullptr);
     }
 
     // False when AMs passed first.
@@ -48,7 +49,7 @@ public:
             const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Left);
             const timespec Timeout{static_cast<time_t>(Seconds.count()),
                                    static_cast<long>((Left - Seconds) / std::chrono::nanoseconds(1))};
-            Futex(FUTEX_WAIT_PRIVATE, Sleeping, &Timeout);
+            Futex(&FState, FUTEX_WAIT_PRIVATE, Sleeping, &Timeout);
         }
         return true;
     }
@@ -57,10 +58,11 @@ private:
     static constexpr std::uint32_t Pending = 0, Sleeping = 1, Done = 2;
     std::atomic<std::uint32_t> FState{Pending};
 
-    void Futex(int AOp, std::uint32_t AValue, const timespec* ATimeout) {
+    static void Futex(std::atomic<std::uint32_t>* AWord, int AOp, std::uint32_t AValue,
+                      const timespec* ATimeout) {
         // The kernel compares the word itself; an interruption or a changed
         // word only means another look at it.
-        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&FState), AOp, AValue, ATimeout, nullptr, 0);
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(AWord), AOp, AValue, ATimeout, nullptr, 0);
     }
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
