@@ -1,5 +1,5 @@
 // The inspection endpoints on a large form: /components with and without
-// the published properties of every control, and /objects. A generated form
+// the designable properties of every control, and /objects. A generated form
 // holds 5000 widgets: 100 panels with 49 controls each, named buttons and
 // unnamed labels in turn.
 

@@ -82,7 +82,7 @@ private:
     TDorvikProperty Describe(const QMetaProperty& AMeta, int AIndex) const {
         TDorvikProperty P;
         P.Name = QString::fromLatin1(AMeta.name());
-        P.Published = AMeta.isDesignable();
+        P.Designable = AMeta.isDesignable();
         P.Readable = AMeta.isReadable();
         P.Writable = AMeta.isWritable();
         P.Type = AMeta.metaType();
@@ -160,7 +160,7 @@ public:
             const TDorvikValueMember& M = Type->Members[I];
             TDorvikProperty P;
             P.Name = M.Name;
-            P.Published = true;
+            P.Designable = true;
             P.Readable = true;
             P.Writable = HolderWritable && bool(M.Write);
             P.Type = M.Type;

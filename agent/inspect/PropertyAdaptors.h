@@ -57,7 +57,7 @@ struct TDorvikValueType;
 
 struct TDorvikProperty {
     QString Name;
-    bool Published = false; // designable; the rest is public
+    bool Designable = false; // the rest is public
     bool Readable = false;
     bool Writable = false;
     TDorvikKind Kind = TDorvikKind::Record;

@@ -174,7 +174,7 @@ TPropertiesWriter::MembersOf(const TDorvikInstance& AInstance, const QList<TDorv
     // properties make lists of their own, which are compared by what
     // chooses the members.
     const auto Chooses = [](const TDorvikProperty& A, const TDorvikProperty& B) {
-        return A.Published == B.Published && A.Readable == B.Readable &&
+        return A.Designable == B.Designable && A.Readable == B.Readable &&
                (A.Kind == TDorvikKind::Hidden) == (B.Kind == TDorvikKind::Hidden) && A.Name == B.Name;
     };
     const QMetaObject* Class = AInstance.Object() ? AInstance.Object()->metaObject() : nullptr;
@@ -188,7 +188,7 @@ TPropertiesWriter::MembersOf(const TDorvikInstance& AInstance, const QList<TDorv
     std::unordered_set<std::string> Taken; // names with ASCII letters in lower case
     for (qsizetype I = 0; I < AProperties.size(); ++I) {
         const TDorvikProperty& P = AProperties[I];
-        if ((!P.Published && !FWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
+        if ((!P.Designable && !FWithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden ||
             !Listed(FFilter, P.Name))
             continue;
         std::string Name = Utf8(P.Name);

@@ -120,12 +120,12 @@ TEST_F(DemoInspection, ComponentsWithProperties) {
     EXPECT_EQ((*FindNode(Some, "btnNew"))["properties"].dump(), R"({"text":"New","enabled":"True"})");
     EXPECT_EQ((*FindNode(Some, "pnlHeader"))["properties"].dump(), R"({"enabled":"True"})");
 
-    const TJson Published = Get(QStringLiteral("/components?name=MainForm&props=1")).Data()["forms"];
-    const TJson& NewProps = (*FindNode(Published, "btnNew"))["properties"];
+    const TJson Designable = Get(QStringLiteral("/components?name=MainForm&props=1")).Data()["forms"];
+    const TJson& NewProps = (*FindNode(Designable, "btnNew"))["properties"];
     EXPECT_EQ(NewProps["text"], "New");
     EXPECT_EQ(NewProps["font"], "(QFont)");
     EXPECT_FALSE(NewProps.contains("visible"));
-    EXPECT_FALSE((*FindNode(Published, "memLog"))["properties"].contains("lines"));
+    EXPECT_FALSE((*FindNode(Designable, "memLog"))["properties"].contains("lines"));
 
     const TJson All = Get(QStringLiteral("/components?name=MainForm&props=all")).Data()["forms"];
     EXPECT_TRUE((*FindNode(All, "btnNew"))["properties"].contains("visible"));

@@ -143,8 +143,8 @@ TEST_F(EndpointTest, ComponentsWithProperties) {
               R"({"text":"Save","enabled":"True"})");
     EXPECT_EQ((*FindNode(Some, "frmMain.pnlLeft"))["properties"].dump(), R"({"enabled":"True"})");
 
-    const TJson Published = Get(QStringLiteral("/components?name=frmMain&props=1")).Data()["forms"];
-    const TJson& Probe = (*FindNode(Published, "frmMain.prbValues"))["properties"];
+    const TJson Designable = Get(QStringLiteral("/components?name=frmMain&props=1")).Data()["forms"];
+    const TJson& Probe = (*FindNode(Designable, "frmMain.prbValues"))["properties"];
     EXPECT_TRUE(Probe.contains("Amount"));
     EXPECT_FALSE(Probe.contains("Hint"));
     EXPECT_EQ(Probe["Fragile"], "(error: the getter broke)");

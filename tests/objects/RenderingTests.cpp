@@ -78,12 +78,12 @@ TEST_F(InspectionTest, ScalarTextsOfEveryKind) {
     EXPECT_EQ(P["Tags"], TJson::array({"one", "two"}));
 }
 
-TEST_F(InspectionTest, PublishedAndPublicProperties) {
-    const TJson Published = Properties(App->Probe, false);
-    EXPECT_FALSE(Published.contains("Hint"));
-    EXPECT_FALSE(Published.contains("visible")); // not designable in Qt
-    EXPECT_TRUE(Published.contains("Amount"));
-    EXPECT_EQ(Published.begin().key(), "Amount"); // the most derived class first
+TEST_F(InspectionTest, DesignableAndOtherProperties) {
+    const TJson Designable = Properties(App->Probe, false);
+    EXPECT_FALSE(Designable.contains("Hint"));
+    EXPECT_FALSE(Designable.contains("visible")); // not designable in Qt
+    EXPECT_TRUE(Designable.contains("Amount"));
+    EXPECT_EQ(Designable.begin().key(), "Amount"); // the most derived class first
     const TJson All = Properties(App->Probe, true);
     EXPECT_TRUE(All.contains("Hint"));
     EXPECT_TRUE(All.contains("visible"));

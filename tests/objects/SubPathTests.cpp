@@ -161,7 +161,7 @@ TEST_F(InspectionTest, PropertiesComeFromEverySource) {
     const TDorvikInstance Memo(App->memNotes);
     ASSERT_TRUE(FindProperty(Memo, QStringLiteral("lines"), P));
     EXPECT_EQ(P.Kind, TDorvikKind::List);
-    EXPECT_FALSE(P.Published);
+    EXPECT_FALSE(P.Designable);
     EXPECT_EQ(LineCount(Memo, P), 40);
     EXPECT_EQ(ReadLines(Memo, P, 38, 5), (QStringList{"Line 39", "Line 40"}));
 
@@ -179,7 +179,7 @@ TEST_F(InspectionTest, PropertiesComeFromEverySource) {
     EXPECT_EQ(All.last().Name, QStringLiteral("reviewed"));
 
     ASSERT_TRUE(FindProperty(TDorvikInstance(App->Probe), QStringLiteral("Hint"), P));
-    EXPECT_FALSE(P.Published);
+    EXPECT_FALSE(P.Designable);
     ASSERT_TRUE(FindProperty(TDorvikInstance(App->Probe), QStringLiteral("Temper"), P));
     EXPECT_EQ(P.TypeName, QStringLiteral("TProbeWidget::Mood"));
     ASSERT_TRUE(FindProperty(TDorvikInstance(App->Probe), QStringLiteral("Placement"), P));

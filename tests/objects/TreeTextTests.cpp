@@ -34,7 +34,7 @@ struct TTreeModel {
             const bool Listed =
                 Filter.isEmpty() || std::any_of(Filter.begin(), Filter.end(),
                                                 [&](const QString& N) { return SameText(N, P.Name); });
-            if ((!P.Published && !WithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden || !Listed ||
+            if ((!P.Designable && !WithPublic) || !P.Readable || P.Kind == TDorvikKind::Hidden || !Listed ||
                 !Taken.insert(Utf8(P.Name.toLower())).second)
                 continue;
             const std::string Name = Utf8(P.Name);
