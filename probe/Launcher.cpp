@@ -35,6 +35,8 @@ const char* const Usage =
     "                    the program's own directory)\n";
 
 pid_t Child = 0;
+// What reaches the launcher of these goes on to the program.
+constexpr int ForwardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void Forward(int ASignal) {
     if (Child > 0)
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
     // Signals that arrive before the child exists are held, then forwarded.
     sigset_t Forwarded, Previous;
     sigemptyset(&Forwarded);
-    for (const int S : {SIGINT, SIGTERM, SIGHUP})
+    for (const int S : ForwardedSignals)
         sigaddset(&Forwarded, S);
     sigprocmask(SIG_BLOCK, &Forwarded, &Previous);
     const pid_t Parent = getpid();
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
     struct sigaction Action {};
     Action.sa_handler = Forward;
     sigemptyset(&Action.sa_mask);
-    for (const int S : {SIGINT, SIGTERM, SIGHUP})
+    for (const int S : ForwardedSignals)
         sigaction(S, &Action, nullptr);
     sigprocmask(SIG_SETMASK, &Previous, nullptr);
 
