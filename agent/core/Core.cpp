@@ -102,7 +102,14 @@ QString MethodText(TDorvikMethod AMethod) {
 }
 
 QString ProgramFileName() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // Asked on every ping; the path rarely changes, its file name is kept.
+    static thread_local QString Path, Name;
+    const QString Current = QCoreApplication::applicationFilePath();
+    if (Current != Path) {
+        Name = QFileInfo(Current).fileName();
+        Path = Current;
+    }
+    return Name;
 }
 
 QString FormatText(const QString& AFormat, const QStringList& AArgs) {

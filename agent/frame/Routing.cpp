@@ -4,6 +4,7 @@
 #include "DorvikAgent.h"
 
 #include "ExceptionMonitor.h"
+#include "JsonWriter.h"
 #include "MainThread.h"
 #include "McpServer.h"
 #include "ObjectModel.h"
@@ -113,11 +114,17 @@ TDorvikResponse Dorvik::HandlePing(const TDorvikCall& ACall) {
         MainFormName = Main ? Main->objectName() : QString();
         FormCount = Dorvik::Forms().size();
     });
-    TJson Data = TJson::object();
-    Data["application"] = Dorvik::Utf8(Application);
-    Data["mainForm"] = Dorvik::Utf8(MainFormName);
-    Data["formCount"] = FormCount;
-    return Dorvik::OkResponse(Data, 200);
+    Dorvik::TJsonAnswer Answer;
+    Dorvik::TJsonWriter& Data = Answer.Data();
+    Data.BeginObject();
+    Data.Key("application");
+    Data.String(Application);
+    Data.Key("mainForm");
+    Data.String(MainFormName);
+    Data.Key("formCount");
+    Data.Integer(FormCount);
+    Data.EndObject();
+    return Answer.Response(200);
 }
 
 TDorvikResponse TDorvikAgent::SafeDispatch(const QString& AMethod, const QString& APath,
