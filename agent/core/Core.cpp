@@ -112,7 +112,7 @@ QString ProgramFileName() {
     return Name;
 }
 
-QString FormatText(const QString& AFormat, const QStringList& AArgs) {
+QString FormatText(QStringView AFormat, std::span<const QString> AArgs) {
     qsizetype Size = AFormat.size();
     for (const QString& Arg : AArgs)
         Size += Arg.size();
@@ -122,7 +122,7 @@ QString FormatText(const QString& AFormat, const QStringList& AArgs) {
     // formatted on every request.
     const QStringView Format(AFormat);
     qsizetype RunStart = 0;
-    int Next = 0;
+    std::size_t Next = 0;
     for (qsizetype I = 0; I + 1 < Format.size() && Next < AArgs.size(); ++I) {
         if (Format[I] != u'%' || (Format[I + 1] != u's' && Format[I + 1] != u'd'))
             continue;

@@ -194,6 +194,8 @@ QString PieceName(const QString& APiece, qsizetype AEq) {
 } // namespace
 
 QString MaskedQuery(const QString& AQuery) {
+    if (AQuery.isEmpty()) // most requests: nothing to split
+        return {};
     QStringList Pieces = AQuery.split(u'&');
     // A value meant for a secret setting is as secret as the token.
     bool SecretValue = false;

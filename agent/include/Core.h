@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace Dorvik {
@@ -143,7 +144,7 @@ QString MethodText(TDorvikMethod AMethod);
 QString ProgramFileName();
 
 // Replaces %s and %d in order with the arguments' text.
-QString FormatText(const QString& AFormat, const QStringList& AArgs);
+QString FormatText(QStringView AFormat, std::span<const QString> AArgs);
 inline QString ArgText(const QString& A) {
     return A;
 }
@@ -158,7 +159,9 @@ requires std::is_integral_v<T> QString ArgText(T A) {
     return QString::number(A);
 }
 template <class... A> QString Format(const QString& AFormat, const A&... AArgs) {
-    return FormatText(AFormat, QStringList{ArgText(AArgs)...});
+    // No list to allocate: request lines are formatted on every request.
+    const std::array<QString, sizeof...(A)> Args{ArgText(AArgs)...};
+    return FormatText(AFormat, Args);
 }
 
 // Class name and message of a thrown object; the class is the demangled
