@@ -146,9 +146,14 @@ private:
 };
 
 // The catalogue walk of /objects.
+// Every component met, written as it is met.
 class TCatalogue {
 public:
-    explicit TCatalogue(const TDorvikListOptions& AOptions) : FOptions(AOptions) {}
+    TCatalogue(const TDorvikListOptions& AOptions, TJsonWriter& AOut) : FOptions(AOptions), FOut(AOut) {
+        FOut.BeginObject();
+        FOut.Key("objects");
+        FOut.BeginArray();
+    }
 
     void Walk(QObject* AComponent, const QString& AOwnerText) {
         if (FVisited.contains(AComponent))
@@ -156,42 +161,54 @@ public:
         FVisited.insert(AComponent);
         if (MatchesClass(AComponent, FOptions.ClassFilter, FOptions.Derived)) {
             ++FCount;
-            if (FOptions.Limit <= 0 || int(FEntries.size()) < FOptions.Limit)
-                FEntries.push_back(Entry(AComponent, AOwnerText));
-            else
+            if (FOptions.Limit <= 0 || FWritten < FOptions.Limit) {
+                WriteEntry(AComponent, AOwnerText);
+                ++FWritten;
+            } else {
                 FTruncated = true;
+            }
         }
         const QString OwnerText = AComponent->objectName();
         for (QObject* Owned : OwnedComponents(AComponent))
             Walk(Owned, OwnerText);
     }
 
-    TJson Answer() {
-        TJson Data = TJson::object();
-        Data["objects"] = std::move(FEntries);
-        Data["count"] = FCount;
-        Data["truncated"] = FTruncated;
-        return Data;
+    // Closes the data; the walk is over.
+    void Finish() {
+        FOut.EndArray();
+        FOut.Key("count");
+        FOut.Integer(FCount);
+        FOut.Key("truncated");
+        FOut.Bool(FTruncated);
+        FOut.EndObject();
     }
 
 private:
-    static TJson Entry(const QObject* AComponent, const QString& AOwnerText) {
-        TJson E = TJson::object();
-        E["name"] = Utf8(AComponent->objectName());
-        E["class"] = Utf8(ClassNameOf(AComponent));
-        E["owner"] = Utf8(AOwnerText);
-        E["path"] = Utf8(OwnerPath(AComponent));
+    void WriteEntry(const QObject* AComponent, const QString& AOwnerText) {
+        FOut.BeginObject();
+        FOut.Key("name");
+        FOut.String(AComponent->objectName());
+        FOut.Key("class");
+        FOut.String(ClassNameOf(AComponent));
+        FOut.Key("owner");
+        FOut.String(AOwnerText);
+        FOut.Key("path");
+        FOut.String(OwnerPath(AComponent));
         const bool Visual = IsControl(AComponent);
-        E["visual"] = Visual;
-        if (Visual)
-            E["parentPath"] = Utf8(ParentPath(static_cast<const QWidget*>(AComponent)));
-        return E;
+        FOut.Key("visual");
+        FOut.Bool(Visual);
+        if (Visual) {
+            FOut.Key("parentPath");
+            FOut.String(ParentPath(static_cast<const QWidget*>(AComponent)));
+        }
+        FOut.EndObject();
     }
 
     const TDorvikListOptions& FOptions;
+    TJsonWriter& FOut;
     QSet<const QObject*> FVisited;
-    TJson FEntries = TJson::array();
     int FCount = 0;
+    int FWritten = 0;
     bool FTruncated = false;
 };
 
@@ -247,12 +264,13 @@ TDorvikResponse HandleObjects(const TDorvikContext& C, const TDorvikParams& APar
             Roots.append(Form);
         Roots.append(DataModules());
         Roots.append(ApplicationComponents());
-        TCatalogue Catalogue(Options);
+        TJsonAnswer Answer;
+        TCatalogue Catalogue(Options, Answer.Data());
         for (QObject* Root : Roots)
             if (Owner.isEmpty() || SameText(Root->objectName(), Owner) || SameText(ClassNameOf(Root), Owner))
                 Catalogue.Walk(Root, QString());
-        TJson Data = Catalogue.Answer();
-        return OkResponse(Data, 200);
+        Catalogue.Finish();
+        return Answer.Response(200);
     });
 }
 

@@ -1,8 +1,8 @@
-// The control tree and the component in full are written as text while
-// they are walked. Their text must be, to the byte, what a tree of values
-// built from the same facts and written at the end gives: the model here
-// builds that tree the plain way, on the fixture with one more text of
-// every awkward kind.
+// The control tree, the catalogue of components and the component in full
+// are written as text while they are walked. Their text must be, to the
+// byte, what a tree of values built from the same facts and written at the
+// end gives: the model here builds that tree the plain way, on the fixture
+// with one more text of every awkward kind.
 
 #include "AgentCalls.h"
 #include "ComponentPaths.h"
@@ -137,6 +137,46 @@ std::string Envelope(const TJson& AForms, int ACount, bool ATruncated) {
     return OkJson(Data);
 }
 
+// Every component met, as a tree of values, walked as the endpoint walks.
+std::string CatalogueText(const QString& AClassFilter, int ACap, const QString& AOwner) {
+    TJson Objects = TJson::array();
+    int Count = 0;
+    QSet<const QObject*> Seen;
+    std::function<void(QObject*, const QString&)> Walk = [&](QObject* AComponent, const QString& AOwnerText) {
+        if (Seen.contains(AComponent))
+            return;
+        Seen.insert(AComponent);
+        const bool Listed = MatchesClass(AComponent, AClassFilter, false);
+        Count += Listed;
+        if (Listed && (ACap <= 0 || Count <= ACap)) {
+            TJson E = TJson::object();
+            E["name"] = Utf8(AComponent->objectName());
+            E["class"] = Utf8(ClassNameOf(AComponent));
+            E["owner"] = Utf8(AOwnerText);
+            E["path"] = Utf8(OwnerPath(AComponent));
+            E["visual"] = IsControl(AComponent);
+            if (IsControl(AComponent))
+                E["parentPath"] = Utf8(ParentPath(static_cast<const QWidget*>(AComponent)));
+            Objects.push_back(E);
+        }
+        for (QObject* Owned : OwnedComponents(AComponent))
+            Walk(Owned, AComponent->objectName());
+    };
+    QList<QObject*> Roots;
+    for (QWidget* Form : Forms())
+        Roots.append(Form);
+    Roots.append(DataModules());
+    Roots.append(ApplicationComponents());
+    for (QObject* Root : Roots)
+        if (AOwner.isEmpty() || SameText(Root->objectName(), AOwner) || SameText(ClassNameOf(Root), AOwner))
+            Walk(Root, QString());
+    TJson Data = TJson::object();
+    Data["objects"] = Objects;
+    Data["count"] = Count;
+    Data["truncated"] = ACap > 0 && Count > ACap;
+    return OkJson(Data);
+}
+
 class TreeTextTest : public InspectionTest {
 protected:
     TDorvikAgent* Agent = nullptr;
@@ -220,4 +260,21 @@ TEST_F(TreeTextTest, ComponentInFull) {
         Data["meta"] = Meta;
         EXPECT_EQ(Text(QStringLiteral("/component?max=5&name=") + Name), OkJson(Data));
     }
+}
+
+TEST_F(TreeTextTest, CatalogueOfComponents) {
+    const struct {
+        const char* Query;
+        const char* ClassFilter;
+        int Cap;
+        const char* Owner;
+    } Cases[] = {
+        {"", "", 0, ""},
+        {"?class=QPushButton&max=2", "QPushButton", 2, ""},
+        {"?owner=frmMain&max=5", "", 5, "frmMain"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Text(QStringLiteral("/objects") + QLatin1String(Case.Query)),
+                  CatalogueText(QLatin1String(Case.ClassFilter), Case.Cap, QLatin1String(Case.Owner)))
+            << Case.Query;
 }
