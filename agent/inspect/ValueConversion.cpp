@@ -2,6 +2,7 @@
 
 #include "ComponentPaths.h"
 #include "Core.h"
+#include "DateTimeText.h"
 
 #include <QColor>
 #include <QLocale>
@@ -360,29 +361,7 @@ bool TryParseDateTimeText(const QString& AText, QDateTime& AValue) {
         AValue = Value.timeSpec() == Qt::LocalTime ? Value : Value.toLocalTime();
         return true;
     }
-    const QLocale Locale = QLocale::system();
-    for (const QLocale::FormatType Format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        Value = Locale.toDateTime(Text, Format);
-        if (Value.isValid()) {
-            AValue = Value;
-            return true;
-        }
-    }
-    for (const QLocale::FormatType Format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QDate Day = Locale.toDate(Text, Format);
-        if (Day.isValid()) {
-            AValue = Day.startOfDay();
-            return true;
-        }
-    }
-    for (const QLocale::FormatType Format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QTime Time = Locale.toTime(Text, Format);
-        if (Time.isValid()) {
-            AValue = QDateTime(QDate::currentDate(), Time);
-            return true;
-        }
-    }
-    return false;
+    return TryParseLocaleDateTime(Text, QLocale::system(), AValue);
 }
 
 QString SetReferenceFromText(const TDorvikInstance& ATarget, const TDorvikProperty& AProperty,

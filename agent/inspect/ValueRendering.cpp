@@ -2,6 +2,7 @@
 
 #include "ComponentPaths.h"
 #include "Core.h"
+#include "DateTimeText.h"
 #include "ObjectModel.h"
 #include "SettingsGuard.h"
 #include "ValueConversion.h"
@@ -72,16 +73,12 @@ QString ScalarText(const TDorvikProperty& AProperty, const QVariant& AValue) {
         const QDateTime Value = AValue.toDateTime();
         if (!Value.isValid())
             return QString();
-        const QLocale Locale = DisplayLocale();
-        return Locale.toString(Value.date(), QLocale::ShortFormat) + u' ' +
-               Locale.toString(Value.time(), QLocale::LongFormat);
+        return LocaleDateTimeText(Value, DisplayLocale());
     }
     case TDorvikKind::Date:
-        return AValue.toDate().isValid() ? DisplayLocale().toString(AValue.toDate(), QLocale::ShortFormat)
-                                         : QString();
+        return AValue.toDate().isValid() ? LocaleDateText(AValue.toDate(), DisplayLocale()) : QString();
     case TDorvikKind::Time:
-        return AValue.toTime().isValid() ? DisplayLocale().toString(AValue.toTime(), QLocale::LongFormat)
-                                         : QString();
+        return AValue.toTime().isValid() ? LocaleTimeText(AValue.toTime(), DisplayLocale()) : QString();
     case TDorvikKind::String:
         return AValue.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(AValue.toByteArray())
                                                                : AValue.toString();

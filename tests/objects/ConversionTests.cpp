@@ -1,9 +1,11 @@
 // Setting properties from the text of a request, kind by kind.
 
 #include "Core.h"
+#include "DateTimeText.h"
 #include "ObjectFixture.h"
 #include "PropertyPaths.h"
 #include "ValueConversion.h"
+#include "ValueRendering.h"
 
 #include <QFont>
 #include <QPushButton>
@@ -136,6 +138,68 @@ TEST_F(InspectionTest, ConversionKindByKind) {
         } else {
             EXPECT_EQ(R.Status, 400) << C.Prop << " = " << C.Text;
         }
+    }
+}
+
+TEST(LocaleDateTime, WhatIsWrittenReadsBack) {
+    // Seconds matter: the long time form shows them. Two-digit years too.
+    const QDateTime Stamp(QDate(2031, 7, 3), QTime(14, 5, 6));
+    const QDate Day(1999, 12, 31);
+    const QTime Clock(8, 15, 30);
+    for (const char* Name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "zh_CN", "ru_RU", "hi_IN"}) {
+        const QLocale Locale{QLatin1String(Name)};
+        QDateTime Read;
+        ASSERT_TRUE(TryParseLocaleDateTime(LocaleDateTimeText(Stamp, Locale), Locale, Read))
+            << Name << " " << qPrintable(LocaleDateTimeText(Stamp, Locale));
+        EXPECT_EQ(Read, Stamp) << Name;
+        EXPECT_EQ(Read.timeSpec(), Qt::LocalTime) << Name;
+        ASSERT_TRUE(TryParseLocaleDateTime(LocaleDateText(Day, Locale), Locale, Read)) << Name;
+        EXPECT_EQ(Read, Day.startOfDay()) << Name;
+        ASSERT_TRUE(TryParseLocaleDateTime(LocaleTimeText(Clock, Locale), Locale, Read)) << Name;
+        EXPECT_EQ(Read.time(), Clock) << Name;
+        EXPECT_EQ(Read.date(), QDate::currentDate()) << Name;
+    }
+}
+
+TEST(LocaleDateTime, TypedTexts) {
+    const QLocale Us{QStringLiteral("en_US")};
+    const struct {
+        const char* Text;
+        QDateTime Expected; // invalid: refused
+    } Cases[] = {
+        {"7/3/31 2:05:06 PM", QDateTime(QDate(2031, 7, 3), QTime(14, 5, 6))}, // no zone
+        {"7/3/31 2:05 PM", QDateTime(QDate(2031, 7, 3), QTime(14, 5))},       // short time
+        {"7/3/80", QDate(1980, 7, 3).startOfDay()}, // the nearer century, either way
+        {"Thursday, July 3, 2031", QDate(2031, 7, 3).startOfDay()},
+        {"2:05 PM", QDateTime(QDate::currentDate(), QTime(14, 5))},
+        {"7/3/31 25:05:06 PM", QDateTime()},
+        {"soon", QDateTime()},
+    };
+    for (const auto& Case : Cases) {
+        QDateTime Read;
+        EXPECT_EQ(TryParseLocaleDateTime(QString::fromLatin1(Case.Text), Us, Read), Case.Expected.isValid())
+            << Case.Text;
+        if (Case.Expected.isValid()) {
+            EXPECT_EQ(Read, Case.Expected) << Case.Text;
+        }
+    }
+}
+
+TEST_F(InspectionTest, AShownDateOrTimeCanBeSetAgain) {
+    App->Probe->SetStamp(QDateTime(QDate(2031, 7, 3), QTime(14, 5, 6)));
+    App->Probe->SetDay(QDate(2030, 1, 2));
+    App->Probe->SetClock(QTime(23, 59, 58));
+    for (const char* Prop : {"Stamp", "Day", "Clock"}) {
+        QObject* Component = nullptr;
+        TDorvikInstance Target;
+        TDorvikProperty Property;
+        TDorvikResponse Error;
+        ASSERT_TRUE(ResolveProperty(QStringLiteral("prbValues"), QString(), QLatin1String(Prop), Component,
+                                    Target, Property, Error));
+        const QVariant Before = ReadProperty(Target, Property);
+        const TSetResult R = Set("prbValues", "", Prop, ValueText(Property, Before));
+        EXPECT_EQ(R.Error, QString()) << Prop << " " << qPrintable(ValueText(Property, Before));
+        EXPECT_EQ(R.Value, Before) << Prop;
     }
 }
 
