@@ -2,9 +2,11 @@
 # The demo's HTTP path next to nginx, in one run: wrk on loopback against
 # nginx (one worker, a two-byte file), the demo's /nop and /ping, at 1 and 16
 # keep-alive connections, with the demo's request log on and off. Prints the
-# figures and their ratios in one table. On a shared or virtual machine one
-# run varies by a tenth or more, so every figure is measured ROUNDS times,
-# the rounds interleaved, and the table shows medians.
+# figures and their ratios in one table, and the CPU time each server spent
+# per request (on 2 cores wrk and the server share the processors, so that
+# time sets the rate). On a shared or virtual machine one run varies by a
+# tenth or more, so every figure is measured ROUNDS times, the rounds
+# interleaved, and the tables show medians.
 #   bench/side_by_side.sh [BUILD_DIR] [SECONDS] [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,11 +59,22 @@ wait_for() { # url [header]
   echo "no answer from $1"; exit 1
 }
 
-rate() { # url connections [wrk options]
-  local url=$1 connections=$2
-  shift 2
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; } # user + system, whole process
+ticks_per_second=$(getconf CLK_TCK)
+
+# Prints requests/s and the server's CPU time per request in microseconds.
+rate() { # server-pid url connections [wrk options]
+  local pid=$1 url=$2 connections=$3
+  shift 3
   local threads=$(( connections < 2 ? 1 : 2 ))
-  wrk -t"$threads" -c"$connections" -d"${seconds}s" "$@" "$url" | awk '/Requests\/sec/ {printf "%.0f", $2}'
+  local before after
+  before=$(cpu_ticks "$pid")
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" "$@" "$url" >"$work/wrk.out"
+  after=$(cpu_ticks "$pid")
+  awk -v ticks=$((after - before)) -v hz="$ticks_per_second" '
+    /requests in/ { requests = $1 }
+    /Requests\/sec/ { rate = $2 }
+    END { printf "%.0f %.1f", rate, (requests > 0 ? ticks / hz * 1e6 / requests : 0) }' "$work/wrk.out"
 }
 
 start_demo() { # log: 1 or 0
@@ -74,25 +87,35 @@ start_demo() { # log: 1 or 0
 stop_demo() { kill "$demo" 2>/dev/null || true; wait "$demo" 2>/dev/null || true; }
 
 wait_for "http://127.0.0.1:$nginx_port/two"
-declare -A samples
+nginx_worker=$(pgrep -P "${pids[0]}" | head -1)
+declare -A samples cpu
+record() { # key rate-and-cpu
+  samples[$1]+=" ${2% *}"
+  cpu[$1]+=" ${2#* }"
+}
 for _ in $(seq "$rounds"); do
   for c in 1 16; do
-    samples[nginx,$c]+=" $(rate "http://127.0.0.1:$nginx_port/two" "$c")"
+    record "nginx,$c" "$(rate "$nginx_worker" "http://127.0.0.1:$nginx_port/two" "$c")"
   done
   for log in 1 0; do
     start_demo "$log"
     for path in nop ping; do
       for c in 1 16; do
-        samples[$path,$log,$c]+=" $(rate "http://127.0.0.1:8080/$path" "$c" -H "Authorization: Bearer $token")"
+        record "$path,$log,$c" \
+          "$(rate "$demo" "http://127.0.0.1:8080/$path" "$c" -H "Authorization: Bearer $token")"
       done
     done
     stop_demo
   done
 done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)) }'; }
-declare -A figure
+median() { # values format
+  tr ' ' '\n' <<<"$1" | grep . | sort -g |
+    awk -v format="$2" '{ v[NR] = $1 } END { printf format, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+declare -A figure cpu_figure
 for key in "${!samples[@]}"; do
-  figure[$key]=$(median "${samples[$key]}")
+  figure[$key]=$(median "${samples[$key]}" "%.0f")
+  cpu_figure[$key]=$(median "${cpu[$key]}" "%.1f")
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
@@ -113,3 +136,12 @@ printf '%-28s %12s %12s\n' "/ping / /nop (log on)" "$(ratio "${figure[ping,1,1]}
   "$(ratio "${figure[ping,1,16]}" "${figure[nop,1,16]}")"
 printf '%-28s %12s %12s\n' "/ping log on / log off" "$(ratio "${figure[ping,1,1]}" "${figure[ping,0,1]}")" \
   "$(ratio "${figure[ping,1,16]}" "${figure[ping,0,16]}")"
+echo
+printf '%-28s %12s %12s\n' "server CPU us per request" "1 conn" "16 conn"
+printf '%-28s %12s %12s\n' "nginx (its worker)" "${cpu_figure[nginx,1]}" "${cpu_figure[nginx,16]}"
+for log in 1 0; do
+  label=$([ "$log" = 1 ] && echo "log on" || echo "log off")
+  for path in nop ping; do
+    printf '%-28s %12s %12s\n' "/$path ($label)" "${cpu_figure[$path,$log,1]}" "${cpu_figure[$path,$log,16]}"
+  done
+done
