@@ -145,8 +145,7 @@ private:
     QHash<const QWidget*, bool> FMatches;
 };
 
-// The catalogue walk of /objects.
-// Every component met, written as it is met.
+// The catalogue walk of /objects: every component met, written as it is met.
 class TCatalogue {
 public:
     TCatalogue(const TDorvikListOptions& AOptions, TJsonWriter& AOut) : FOptions(AOptions), FOut(AOut) {
