@@ -4,7 +4,6 @@
 #include "JsonWriter.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cxxabi.h>
 
@@ -102,14 +101,10 @@ QString MethodText(TDorvikMethod AMethod) {
 }
 
 QString ProgramFileName() {
-    // Asked on every ping; the path rarely changes, its file name is kept.
-    static thread_local QString Path, Name;
-    const QString Current = QCoreApplication::applicationFilePath();
-    if (Current != Path) {
-        Name = QFileInfo(Current).fileName();
-        Path = Current;
-    }
-    return Name;
+    // Asked on every ping: the path is absolute and clean, its last part is
+    // the name.
+    const QString Path = QCoreApplication::applicationFilePath();
+    return Path.sliced(Path.lastIndexOf(u'/') + 1);
 }
 
 QString FormatText(QStringView AFormat, std::span<const QString> AArgs) {
@@ -120,18 +115,17 @@ QString FormatText(QStringView AFormat, std::span<const QString> AArgs) {
     Result.reserve(Size);
     // The text between placeholders is copied in runs: request lines are
     // formatted on every request.
-    const QStringView Format(AFormat);
     qsizetype RunStart = 0;
     std::size_t Next = 0;
-    for (qsizetype I = 0; I + 1 < Format.size() && Next < AArgs.size(); ++I) {
-        if (Format[I] != u'%' || (Format[I + 1] != u's' && Format[I + 1] != u'd'))
+    for (qsizetype I = 0; I + 1 < AFormat.size() && Next < AArgs.size(); ++I) {
+        if (AFormat[I] != u'%' || (AFormat[I + 1] != u's' && AFormat[I + 1] != u'd'))
             continue;
-        Result.append(Format.sliced(RunStart, I - RunStart));
+        Result.append(AFormat.sliced(RunStart, I - RunStart));
         Result.append(AArgs[Next++]);
         RunStart = I + 2;
         ++I;
     }
-    Result.append(Format.sliced(RunStart));
+    Result.append(AFormat.sliced(RunStart));
     return Result;
 }
 
