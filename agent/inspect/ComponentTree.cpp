@@ -163,8 +163,6 @@ public:
             if (FOptions.Limit <= 0 || FWritten < FOptions.Limit) {
                 WriteEntry(AComponent, AOwnerText);
                 ++FWritten;
-            } else {
-                FTruncated = true;
             }
         }
         const QString OwnerText = AComponent->objectName();
@@ -178,7 +176,7 @@ public:
         FOut.Key("count");
         FOut.Integer(FCount);
         FOut.Key("truncated");
-        FOut.Bool(FTruncated);
+        FOut.Bool(FWritten < FCount);
         FOut.EndObject();
     }
 
@@ -208,7 +206,6 @@ private:
     QSet<const QObject*> FVisited;
     int FCount = 0;
     int FWritten = 0;
-    bool FTruncated = false;
 };
 
 } // namespace
