@@ -33,8 +33,11 @@ enum class TReading { DateAndTime, Date, Time };
 
 bool TryFormats(const QString& AText, const QLocale& ALocale, const QStringList& AFormats, TReading AReading,
                 QDateTime& AValue) {
-    for (const QString& Format : AFormats)
-        for (const QString& Form : {Format, WithoutZone(Format)}) {
+    for (const QString& Format : AFormats) {
+        QStringList Tried{Format};
+        if (const QString Bare = WithoutZone(Format); Bare != Format)
+            Tried.append(Bare);
+        for (const QString& Form : Tried) {
             const QDateTime Read = ALocale.toDateTime(AText, Form);
             if (!Read.isValid())
                 continue;
@@ -44,6 +47,7 @@ bool TryFormats(const QString& AText, const QLocale& ALocale, const QStringList&
             AValue = AReading == TReading::Date ? Day.startOfDay() : QDateTime(Day, Read.time());
             return AValue.isValid();
         }
+    }
     return false;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Dates and times in the locale's own forms, written and read back by the
+// Dates and times in the locale's own formats, written and read back by the
 // same formats: a short date, a long time, and both with a blank between.
 
 #include <QDateTime>
@@ -11,8 +11,8 @@ QString LocaleDateTimeText(const QDateTime& AValue, const QLocale& ALocale);
 QString LocaleDateText(QDate AValue, const QLocale& ALocale);
 QString LocaleTimeText(QTime AValue, const QLocale& ALocale);
 
-// The date-and-time form, then the date form, then the time form, each
-// also in the locale's other length and without the zone. The result is
+// Tries the formats for a date with a time, then for a date, then for a
+// time, each also in the locale's other length and without the zone. The result is
 // local time: the zone name in such a text is always the local zone's,
 // and names are ambiguous (IST) where an offset is not; ISO 8601 carries
 // zones. A two-digit year lands within fifty years of this one.

@@ -35,7 +35,7 @@ QString CheckOrdinalRange(const TDorvikProperty& AProperty, qint64 AValue);
 // or "0x" (up to 64 bits, read as their two's complement).
 bool TryParseInt64(const QString& AText, qint64& AValue, bool& AHexadecimal);
 // ISO 8601 first (a zone is converted to local time), then the locale's
-// date-and-time, date and time forms.
+// formats (TryParseLocaleDateTime).
 bool TryParseDateTimeText(const QString& AText, QDateTime& AValue);
 
 } // namespace Dorvik
