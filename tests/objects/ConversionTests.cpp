@@ -21,20 +21,35 @@ struct TSetResult {
     QVariant Value; // read back after success
 };
 
-TSetResult Set(const char* AComponent, const char* ASub, const char* AProp, const QString& AText) {
-    QObject* Component = nullptr;
+struct TResolved {
+    bool Found = false;
     TDorvikInstance Target;
     TDorvikProperty Property;
+    QString Error; // when not found
+};
+
+TResolved Resolve(const char* AComponent, const char* ASub, const char* AProp) {
+    QObject* Component = nullptr;
     TDorvikResponse Error;
-    TSetResult Result;
-    if (!ResolveProperty(QString::fromLatin1(AComponent), QString::fromLatin1(ASub),
-                         QString::fromLatin1(AProp), Component, Target, Property, Error)) {
+    TResolved Result;
+    Result.Found =
+        ResolveProperty(QString::fromLatin1(AComponent), QString::fromLatin1(ASub),
+                        QString::fromLatin1(AProp), Component, Result.Target, Result.Property, Error);
+    if (!Result.Found)
         Result.Error = QStringLiteral("not resolved: ") + Error.Text;
+    return Result;
+}
+
+TSetResult Set(const char* AComponent, const char* ASub, const char* AProp, const QString& AText) {
+    const TResolved P = Resolve(AComponent, ASub, AProp);
+    TSetResult Result;
+    if (!P.Found) {
+        Result.Error = P.Error;
         return Result;
     }
-    Result.Error = SetPropertyFromText(Target, Property, AText, Result.Status);
+    Result.Error = SetPropertyFromText(P.Target, P.Property, AText, Result.Status);
     if (Result.Error.isEmpty())
-        Result.Value = ReadProperty(Target, Property);
+        Result.Value = ReadProperty(P.Target, P.Property);
     return Result;
 }
 
@@ -190,15 +205,12 @@ TEST_F(InspectionTest, AShownDateOrTimeCanBeSetAgain) {
     App->Probe->SetDay(QDate(2030, 1, 2));
     App->Probe->SetClock(QTime(23, 59, 58));
     for (const char* Prop : {"Stamp", "Day", "Clock"}) {
-        QObject* Component = nullptr;
-        TDorvikInstance Target;
-        TDorvikProperty Property;
-        TDorvikResponse Error;
-        ASSERT_TRUE(ResolveProperty(QStringLiteral("prbValues"), QString(), QLatin1String(Prop), Component,
-                                    Target, Property, Error));
-        const QVariant Before = ReadProperty(Target, Property);
-        const TSetResult R = Set("prbValues", "", Prop, ValueText(Property, Before));
-        EXPECT_EQ(R.Error, QString()) << Prop << " " << qPrintable(ValueText(Property, Before));
+        const TResolved P = Resolve("prbValues", "", Prop);
+        ASSERT_TRUE(P.Found) << qPrintable(P.Error);
+        const QVariant Before = ReadProperty(P.Target, P.Property);
+        const QString ShownText = ValueText(P.Property, Before);
+        const TSetResult R = Set("prbValues", "", Prop, ShownText);
+        EXPECT_EQ(R.Error, QString()) << Prop << " " << qPrintable(ShownText);
         EXPECT_EQ(R.Value, Before) << Prop;
     }
 }
