@@ -119,29 +119,28 @@ for key in "${!samples[@]}"; do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo "median of $rounds rounds of $seconds s each"
-printf '%-28s %12s %12s\n' "requests/s" "1 conn" "16 conn"
-printf '%-28s %12s %12s\n' "nginx" "${figure[nginx,1]}" "${figure[nginx,16]}"
-for log in 1 0; do
-  label=$([ "$log" = 1 ] && echo "log on" || echo "log off")
-  for path in nop ping; do
-    printf '%-28s %12s %12s\n' "/$path ($label)" "${figure[$path,$log,1]}" "${figure[$path,$log,16]}"
+row() { printf '%-28s %12s %12s\n' "$@"; }
+# The servers' rows of one table of medians.
+server_rows() { # title nginx-label figures-array
+  local -n values=$3
+  row "$1" "1 conn" "16 conn"
+  row "$2" "${values[nginx,1]}" "${values[nginx,16]}"
+  for log in 1 0; do
+    label=$([ "$log" = 1 ] && echo "log on" || echo "log off")
+    for path in nop ping; do
+      row "/$path ($label)" "${values[$path,$log,1]}" "${values[$path,$log,16]}"
+    done
   done
-done
+}
+echo "median of $rounds rounds of $seconds s each"
+server_rows "requests/s" "nginx" figure
 echo
-printf '%-28s %12s %12s\n' "ratio" "1 conn" "16 conn"
-printf '%-28s %12s %12s\n' "/nop / nginx (log on)" "$(ratio "${figure[nop,1,1]}" "${figure[nginx,1]}")" \
+row "ratio" "1 conn" "16 conn"
+row "/nop / nginx (log on)" "$(ratio "${figure[nop,1,1]}" "${figure[nginx,1]}")" \
   "$(ratio "${figure[nop,1,16]}" "${figure[nginx,16]}")"
-printf '%-28s %12s %12s\n' "/ping / /nop (log on)" "$(ratio "${figure[ping,1,1]}" "${figure[nop,1,1]}")" \
+row "/ping / /nop (log on)" "$(ratio "${figure[ping,1,1]}" "${figure[nop,1,1]}")" \
   "$(ratio "${figure[ping,1,16]}" "${figure[nop,1,16]}")"
-printf '%-28s %12s %12s\n' "/ping log on / log off" "$(ratio "${figure[ping,1,1]}" "${figure[ping,0,1]}")" \
+row "/ping log on / log off" "$(ratio "${figure[ping,1,1]}" "${figure[ping,0,1]}")" \
   "$(ratio "${figure[ping,1,16]}" "${figure[ping,0,16]}")"
 echo
-printf '%-28s %12s %12s\n' "server CPU us per request" "1 conn" "16 conn"
-printf '%-28s %12s %12s\n' "nginx (its worker)" "${cpu_figure[nginx,1]}" "${cpu_figure[nginx,16]}"
-for log in 1 0; do
-  label=$([ "$log" = 1 ] && echo "log on" || echo "log off")
-  for path in nop ping; do
-    printf '%-28s %12s %12s\n' "/$path ($label)" "${cpu_figure[$path,$log,1]}" "${cpu_figure[$path,$log,16]}"
-  done
-done
+server_rows "server CPU us per request" "nginx (its worker)" cpu_figure
