@@ -11,7 +11,6 @@ export class DatasetView {
     this.choice = this.q("#dataset-name");
     this.skip = this.q("#dataset-skip");
     this.max = this.q("#dataset-max");
-    this.header = null;
     this.q("#dataset-load").addEventListener("click", () => this.load());
     this.choice.addEventListener("change", () => {
       this.skip.value = 0;
@@ -55,21 +54,27 @@ export class DatasetView {
       call("/dataset", { params: { name, skip: this.skip.value, max: this.max.value } }),
     );
     // A refusal (an edit in progress) still lets the current record be shown.
-    if (!data) return this.loadCurrent(name, true);
-    this.header = data;
+    if (!data) return this.showCurrent(await this.fetchCurrent(name, true));
+    // Rows and record appear together: fields shown with the new rows are
+    // not replaced a moment later, under what someone types into them.
+    const current = await this.fetchCurrent(name, false);
     this.drawRows(data);
-    await this.loadCurrent(name, false);
+    this.showCurrent(current);
   }
 
-  async loadCurrent(name, keepStatus) {
+  async fetchCurrent(name, keepStatus) {
     try {
-      const data = await call("/dataset", { params: { name, at: "current" } });
-      this.header = data;
-      this.drawRecord(data);
-      this.markCurrent(data);
+      return await call("/dataset", { params: { name, at: "current" } });
     } catch (error) {
       if (!keepStatus) report(this.status, error.message);
+      return null;
     }
+  }
+
+  showCurrent(data) {
+    if (!data) return;
+    this.drawRecord(data);
+    this.markCurrent(data);
   }
 
   drawRows(data) {
