@@ -14,7 +14,7 @@ namespace {
 QString Refusal(const QWidget* AControl) {
     if (!OwnEnabled(AControl))
         return QStringLiteral("is disabled");
-    if (!VisibleInForm(AControl))
+    if (!OwnVisible(AControl))
         return QStringLiteral("is not visible");
     return BlockingReason(AControl);
 }

@@ -41,12 +41,10 @@ bool OwnEnabled(const QWidget* AControl) {
     return AControl && !AControl->testAttribute(Qt::WA_ForceDisabled);
 }
 
-bool VisibleInForm(const QWidget* AControl) {
+bool OwnVisible(const QWidget* AControl) {
     if (!AControl)
         return false;
-    if (AControl->isWindow())
-        return AControl->isVisible();
-    return AControl->isVisibleTo(AControl->window());
+    return AControl->isWindow() ? AControl->isVisible() : !AControl->isHidden();
 }
 
 bool BlockedByModal(const QWidget* AForm) {

@@ -11,10 +11,10 @@ namespace Dorvik {
 // The control's own enabled flag: false only when it was disabled itself,
 // not when a container above it was.
 bool OwnEnabled(const QWidget* AControl);
-// The control and every container up to its form are not hidden: it shows
-// whenever its form does. A control on a tab page that is not the current
-// one is not visible; a form is visible when it is shown.
-bool VisibleInForm(const QWidget* AControl);
+// The control's own visible flag: it was not hidden itself. A control on a
+// tab page that is not in front keeps its flag (it is not on the screen,
+// but a click still reaches it); a form is visible when it is shown.
+bool OwnVisible(const QWidget* AControl);
 // The form is kept from input by a modal dialog that is not its own.
 bool BlockedByModal(const QWidget* AForm);
 

@@ -84,8 +84,8 @@ TEST_F(ClickTest, RefusalsNameTheControlAndTheReason) {
         {"/click?name=aclMain.actRun", 404, "No such control: aclMain.actRun"},
         {"/click?name=btnOff", 409, "Control btnOff is disabled"},
         {"/click?name=btnOff&async=1", 409, "Control btnOff is disabled"},
-        {"/click?name=btnBack", 409, "Control btnBack is not visible"},
-        {"/click?name=btnBack&async=1", 409, "Control btnBack is not visible"},
+        {"/click?name=btnHidden", 409, "Control btnHidden is not visible"},
+        {"/click?name=btnHidden&async=1", 409, "Control btnHidden is not visible"},
     };
     for (const auto& Case : Cases) {
         const TAgentAnswer A = Post(QString::fromLatin1(Case.Url));
@@ -107,12 +107,22 @@ TEST_F(ClickTest, ControlInADisabledPanelNamesThePanel) {
     EXPECT_TRUE(App->Ran.isEmpty());
 }
 
-TEST_F(ClickTest, ControlOnTheCurrentPageIsClicked) {
+// A page that is not in front leaves its controls' own visible flag alone:
+// they are clicked, also through the later queue. Hiding the control itself
+// is what refuses it, and a queued click checks that again when it runs.
+TEST_F(ClickTest, ControlOnAPageNotInFrontIsClicked) {
     App->tabPages->setCurrentIndex(1);
-    EXPECT_EQ(Post(QStringLiteral("/click?name=btnFront")).Error(), "Control btnFront is not visible");
-    App->tabPages->setCurrentIndex(0);
+    ASSERT_FALSE(App->btnFront->isVisible());
     EXPECT_EQ(Post(QStringLiteral("/click?name=btnFront")).Status, 200);
-    EXPECT_EQ(App->Ran, QStringList{"btnFront"});
+    EXPECT_EQ(Post(QStringLiteral("/click?name=btnFront&async=1")).Status, 202);
+    RunQueuedWork();
+    EXPECT_EQ(App->Ran, (QStringList{"btnFront", "btnFront"}));
+
+    EXPECT_EQ(Post(QStringLiteral("/click?name=btnFront&async=1")).Status, 202);
+    App->btnFront->hide();
+    RunQueuedWork();
+    EXPECT_EQ(App->Ran.size(), 2) << "the queued click found the control hidden";
+    EXPECT_EQ(Post(QStringLiteral("/click?name=btnFront")).Error(), "Control btnFront is not visible");
 }
 
 TEST_F(ClickTest, ExceptionOfTheClickBecomes500) {

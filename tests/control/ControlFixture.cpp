@@ -66,6 +66,9 @@ TControlApp::TControlApp() {
     btnSave = MakeWidget<QPushButton>(Main, "btnSave", 320, 70, 80, 24);
     QObject::connect(btnSave, &QPushButton::clicked, Main, Note(QStringLiteral("frmMain.btnSave")));
     lblTarget = MakeWidget<TClickLabel>(Main, "lblTarget", 320, 100, 81, 31);
+    btnHidden = MakeWidget<QPushButton>(Main, "btnHidden", 320, 170, 80, 24);
+    QObject::connect(btnHidden, &QPushButton::clicked, Main, Note(QStringLiteral("btnHidden")));
+    btnHidden->hide();
 
     tabPages = MakeWidget<QTabWidget>(Main, "tabPages", 10, 230, 300, 150);
     auto* tsFront = new QWidget;

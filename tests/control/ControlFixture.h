@@ -75,6 +75,7 @@ public:
     QTabWidget* tabPages = nullptr;
     QPushButton* btnFront = nullptr;
     QPushButton* btnBack = nullptr;
+    QPushButton* btnHidden = nullptr;
     QDialog* dlgConfirm = nullptr;
     QPushButton* btnOk = nullptr;
     QAction* actRun = nullptr;

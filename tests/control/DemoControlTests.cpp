@@ -82,13 +82,13 @@ TEST_F(DemoControl, SectionToolButtonShowsItsPage) {
     EXPECT_TRUE(Form->btnSettings->isChecked());
 }
 
-TEST_F(DemoControl, PrinterRadioButtonOnlyOnItsShownPage) {
+// The Settings page is not in front at the start: its radio button is
+// visible in its own right, and a click reaches it as it would a button.
+TEST_F(DemoControl, PrinterRadioButtonOnAPageNotInFront) {
     const QList<QRadioButton*> Radios = Form->grpPrinter->findChildren<QRadioButton*>();
     ASSERT_EQ(Radios.size(), 3);
-    const QString Url = QStringLiteral("/click?name=grpPrinter.(QRadioButton)[2]");
-    EXPECT_EQ(Post(Url).Error(), "Control grpPrinter.(QRadioButton)[2] is not visible");
-    Form->ShowPage(Form->tsSettings);
-    const TAgentAnswer A = Post(Url);
+    ASSERT_NE(Form->pgcMain->currentWidget(), Form->tsSettings);
+    const TAgentAnswer A = Post(QStringLiteral("/click?name=grpPrinter.(QRadioButton)[2]"));
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["path"],
               "MainForm.pgcMain.qt_tabwidget_stackedwidget.tsSettings.grpPrinter.(QRadioButton)[2]");
@@ -106,9 +106,10 @@ TEST_F(DemoControl, CheckBoxTogglesAndDisabledButtonIsRefused) {
 }
 
 // The box is modal: the main thread sits in its loop while the client's
-// requests arrive over the network and are served there.
+// requests arrive over the network and are served there. The about button
+// sits on the Log page, which is not in front at the start.
 TEST_F(DemoControl, AboutBoxRoundTripOverHttp) {
-    Form->ShowPage(Form->tsLog);
+    ASSERT_NE(Form->pgcMain->currentWidget(), Form->tsLog);
     const TAgentAnswer Queued = Post(QStringLiteral("/click?name=btnAbout&async=1"));
     EXPECT_EQ(Queued.Status, 202);
     EXPECT_EQ(Queued.Text, QStringLiteral(R"({"ok":true,"data":{"name":"btnAbout","queued":true}})"));
