@@ -22,6 +22,8 @@ constexpr int PollMs = 50;
 // The main thread counts as free when it runs a posted call within this time.
 constexpr int IdleMs = 50;
 constexpr int DefaultTimeoutMs = 5000;
+// One request must not hold its connection for days.
+constexpr int MaxTimeoutMs = 10 * 60 * 1000;
 
 int TimeoutOf(const TDorvikParams& AParams) {
     bool Ok = false;
@@ -150,6 +152,9 @@ TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikExceptionMonito
     if (WantedName.isEmpty() && !Idle && !Exception)
         return ErrorResponse(QStringLiteral("One of the parameters name, idle or exception is required."),
                              400);
+    if (Timeout > MaxTimeoutMs)
+        return ErrorResponse(
+            Format(QStringLiteral("Parameter timeout is at most %d ms (10 minutes)."), MaxTimeoutMs), 400);
     if (Exception)
         return WaitForException(C, AMonitor, Timeout);
     TWaitState State = TWaitState::Exists;

@@ -112,7 +112,7 @@ TEST_F(WaitTest, TimeoutThatIsNoNumberMeansFiveSeconds) {
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
 }
 
-TEST_F(WaitTest, RefusesRequestsWithoutSubjectOrWithAnUnknownState) {
+TEST_F(WaitTest, RefusesRequestsWithoutSubjectAnUnknownStateOrATimeoutAboveTenMinutes) {
     const struct {
         const char* Url;
         const char* Error;
@@ -125,12 +125,17 @@ TEST_F(WaitTest, RefusesRequestsWithoutSubjectOrWithAnUnknownState) {
          "Unknown state: shown (allowed: exists, gone, visible, hidden, enabled, disabled, focused)"},
         {"/wait?name=btnGo&state=%20Hidden%20X",
          "Unknown state: hidden x (allowed: exists, gone, visible, hidden, enabled, disabled, focused)"},
+        {"/wait?name=btnGo&timeout=600001", "Parameter timeout is at most 600000 ms (10 minutes)."},
+        {"/wait?idle=1&timeout=2147483647", "Parameter timeout is at most 600000 ms (10 minutes)."},
+        {"/wait?exception=1&timeout=86400000", "Parameter timeout is at most 600000 ms (10 minutes)."},
     };
     for (const auto& Case : Cases) {
         const TAgentAnswer A = Get(QString::fromLatin1(Case.Url));
         EXPECT_EQ(A.Status, 400) << Case.Url;
         EXPECT_EQ(A.Error(), Case.Error) << Case.Url;
     }
+    EXPECT_EQ(Get(QStringLiteral("/wait?name=btnGo&timeout=600000")).Status, 200)
+        << "the limit itself is taken";
 }
 
 TEST_F(WaitTest, IdleIsMetWhileTheMainThreadIsFree) {
