@@ -119,6 +119,11 @@ void AddNote(TJson& AOperation, const char* ANote) {
     AOperation["description"] = ANote;
 }
 
+// The method as an operation's key in a path item, "get".
+std::string MethodKey(TDorvikMethod AMethod) {
+    return Utf8(MethodText(AMethod).toLower());
+}
+
 std::string OperationId(TDorvikMethod AMethod, const QString& APath) {
     QString Id = MethodText(AMethod).toLower() + APath;
     Id.replace(u'/', u'_').replace(u'.', u'_');
@@ -150,7 +155,7 @@ TJson CustomOperation(const TDorvikContext& AContext, TDorvikMethod AMethod) {
     Result["summary"] =
         "Application-specific call. What exists here only the application knows - the component "
         "merely passes the path on.";
-    Result["operationId"] = Utf8(MethodText(AMethod).toLower()) + "_custom";
+    Result["operationId"] = MethodKey(AMethod) + "_custom";
     Result["tags"] = TJson::array({"arCustom"});
     TJson Path = TJson::object();
     Path["name"] = "path";
@@ -189,7 +194,7 @@ std::string Description(const TDorvikContext& AContext) {
 TJson PathItem(const TDorvikContext& AContext, const TDorvikEndpointShape& ARow) {
     TJson Result = TJson::object();
     for (const TDorvikMethod Method : ARow.Methods)
-        Result[Utf8(MethodText(Method).toLower())] = Operation(AContext, ARow, Method);
+        Result[MethodKey(Method)] = Operation(AContext, ARow, Method);
     return Result;
 }
 
@@ -220,7 +225,7 @@ TJson Document(const TDorvikContext& AContext) {
     if (AContext.HasCustomHandler) {
         TJson Custom = TJson::object();
         for (const TDorvikMethod Method : CustomMethods)
-            Custom[Utf8(MethodText(Method).toLower())] = CustomOperation(AContext, Method);
+            Custom[MethodKey(Method)] = CustomOperation(AContext, Method);
         Paths["/custom/{path}"] = Custom;
     }
     Doc["paths"] = Paths;

@@ -77,8 +77,9 @@ TEST(McpToolTable, ToolOfAMethod) {
     for (const TCase& Case : Cases) {
         const TDorvikToolShape* Tool = ToolFor(Case.Row, Case.Method);
         ASSERT_EQ(Tool != nullptr, Case.Expected != nullptr) << Case.What;
-        if (Tool)
+        if (Tool) {
             EXPECT_STREQ(Tool->Name, Case.Expected) << Case.What;
+        }
     }
     const TDorvikEndpointShape Special = Cases[0].Row;
     const TDorvikToolShape* Tool = ToolFor(Special, rmPost);
