@@ -71,10 +71,10 @@ QString SummaryFor(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod) {
             if (!Default)
                 Default = Summary.Text;
         } else if (Summary.Methods.Contains(AMethod)) {
-            return QString::fromLatin1(Summary.Text);
+            return QString::fromUtf8(Summary.Text);
         }
     }
-    return QString::fromLatin1(Default);
+    return QString::fromUtf8(Default);
 }
 
 QList<TDorvikParam> ParamsFor(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod) {

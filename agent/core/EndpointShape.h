@@ -3,7 +3,7 @@
 // summaries and MCP tools as typed constants. The table itself is a constexpr
 // array (EndpointTable.cpp) whose consistency the compiler checks; routing,
 // the OpenAPI document and the MCP tools read it, and the public text form
-// (Endpoints.h) is written from it.
+// (Endpoints.h) is written from it. Texts are UTF-8; names and paths ASCII.
 
 #include "Core.h"
 
@@ -90,6 +90,7 @@ struct TDorvikParam {
     // A parameter that, given instead, satisfies ndRequired.
     const char* StandIn = nullptr;
 
+    // Required in the document and the tool schemas, whoever refuses it.
     constexpr bool Required() const { return Need != ndOptional; }
 };
 

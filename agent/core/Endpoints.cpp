@@ -10,7 +10,7 @@ namespace {
 // entries by ";", method lists by ",".
 
 QString Text(const char* AText) {
-    return QString::fromLatin1(AText);
+    return QString::fromUtf8(AText);
 }
 
 QString Entries(const QStringList& AEntries) {

@@ -99,8 +99,8 @@ TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointShape& ARow, TDorvikMet
                 QStringLiteral(" is described but not dispatched - this is a bug in the "
                                "component."),
             500);
-    // The one check of required parameters: routing has refused every other
-    // fault first, and the handler sees none of these requests.
+    // The one check of required parameters, after routing's own refusals:
+    // the handlers it serves checked it before anything else.
     if (const TDorvikParam* Missing = Dorvik::MissingParam(ARow, AMethod, AParams))
         return Dorvik::ErrorResponse(
             Dorvik::Format(QStringLiteral("Parameter %s is required."), QString::fromLatin1(Missing->Name)),

@@ -300,7 +300,7 @@ TJson ToolsCallResult(const TDorvikContext& AContext, const TJson* AParams) {
         return ArgumentError(Message);
     for (const TDorvikFixedArg& Arg : Tool->Shape->Fixed)
         if (Arg.Value)
-            Params.Add(QString::fromLatin1(Arg.Name), QString::fromLatin1(Arg.Value));
+            Params.Add(QString::fromLatin1(Arg.Name), QString::fromUtf8(Arg.Value));
     const QString Method = MethodText(Tool->Method);
     const QString Path = QString::fromLatin1(Tool->Row->Path);
     const TDorvikResponse Response = AContext.Dispatch(Method, AContext.BasePath + Path, Params, Body);

@@ -86,7 +86,7 @@ TJson ToolInputSchema(const TDorvikMcpTool& ATool) {
         if (IsFixed(Param.Name))
             continue;
         Properties[Param.Name] =
-            TypedProperty(ParamTypeName(Param.Type), QString::fromLatin1(Param.Description));
+            TypedProperty(ParamTypeName(Param.Type), QString::fromUtf8(Param.Description));
         if (Param.Required())
             Required.push_back(Param.Name);
     }
