@@ -153,14 +153,14 @@ TDorvikResponse Deliver(const TDorvikContext& C, const TShotRequest& ARequest) {
 
 } // namespace
 
-TDorvikResponse HandleScreenshot(const TDorvikContext& C, const QString& AMethod,
+TDorvikResponse HandleScreenshot(const TDorvikContext& C, TDorvikMethod AMethod,
                                  const TDorvikParams& AParams) {
     TShotRequest Request;
     Request.Name = TrimText(AParams.Value(QStringLiteral("name")));
     Request.WantActive = ParamFlag(&AParams, QStringLiteral("active"));
     const QString Path = TrimText(AParams.Value(QStringLiteral("path")));
     Request.AsRaw = ParamFlag(&AParams, QStringLiteral("raw"));
-    if (!Path.isEmpty() && !SameText(AMethod, u"POST"))
+    if (!Path.isEmpty() && AMethod != rmPost)
         return ErrorResponse(QStringLiteral("path= writes a file, and writing is POST /screenshot."), 405);
     if (!Request.Name.isEmpty() && Request.WantActive)
         return ErrorResponse(QStringLiteral("Say one of name and active, not both."), 400);

@@ -6,9 +6,9 @@
 
 namespace Dorvik {
 
-// AMethod in upper case. Parameters and file checks on the calling thread;
+// Parameters and file checks on the calling thread;
 // lookup, capture, encoding and writing on the main thread.
-TDorvikResponse HandleScreenshot(const TDorvikContext& C, const QString& AMethod,
+TDorvikResponse HandleScreenshot(const TDorvikContext& C, TDorvikMethod AMethod,
                                  const TDorvikParams& AParams);
 
 } // namespace Dorvik

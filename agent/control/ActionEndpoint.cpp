@@ -41,8 +41,6 @@ bool ExecuteAction(QAction* AAction) {
 
 TDorvikResponse HandleAction(const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
-    if (Name.isEmpty())
-        return ErrorResponse(QStringLiteral("Parameter name is required."), 400);
     const bool Async = ParamFlag(&AParams, QStringLiteral("async"));
     const auto Check = [&Name, Async]() -> TDorvikResponse {
         QAction* Action = FindAction(Name);

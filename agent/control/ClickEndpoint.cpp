@@ -23,8 +23,6 @@ QString Refusal(const QWidget* AControl) {
 
 TDorvikResponse HandleClick(const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
-    if (Name.isEmpty())
-        return ErrorResponse(QStringLiteral("Parameter name is required."), 400);
     const bool Async = ParamFlag(&AParams, QStringLiteral("async"));
     const auto Check = [&Name, Async]() -> TDorvikResponse {
         QWidget* Control = FindControlByPath(Name);

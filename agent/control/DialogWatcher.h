@@ -28,7 +28,7 @@ public:
     ~TDorvikDialogWatcher() override;
 
     // GET and DELETE: the log (DELETE empties it); POST: a standing answer.
-    TDorvikResponse HandleDialogs(const TDorvikContext& C, const QString& AMethod,
+    TDorvikResponse HandleDialogs(const TDorvikContext& C, TDorvikMethod AMethod,
                                   const TDorvikParams& AParams);
 
     // Whether a ";"-separated filter names the class or the name; "*" names

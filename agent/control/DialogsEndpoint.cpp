@@ -26,11 +26,11 @@ TJson EntryJson(const TDorvikDialogEntry& AEntry) {
 
 } // namespace
 
-TDorvikResponse TDorvikDialogWatcher::HandleDialogs(const TDorvikContext& C, const QString& AMethod,
+TDorvikResponse TDorvikDialogWatcher::HandleDialogs(const TDorvikContext& C, TDorvikMethod AMethod,
                                                     const TDorvikParams& AParams) {
     const int Limit = C.ItemLimit(&AParams);
-    if (AMethod != QStringLiteral("POST")) {
-        const bool Clear = AMethod == QStringLiteral("DELETE");
+    if (AMethod != rmPost) {
+        const bool Clear = AMethod == rmDelete;
         return RunSyncResponse([&] { return ListLog(Clear, Limit); });
     }
     const QString Answer = TrimText(AParams.Value(QStringLiteral("answer")));

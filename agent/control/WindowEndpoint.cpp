@@ -164,12 +164,12 @@ bool ForceForeground(QWidget* AForm) {
     return ApplicationInFront();
 }
 
-TDorvikResponse HandleWindow(const QObject* AAgent, const QString& AMethod, const TDorvikParams& AParams) {
+TDorvikResponse HandleWindow(const QObject* AAgent, TDorvikMethod AMethod, const TDorvikParams& AParams) {
     TWindowRequest R;
     R.Name = TrimText(AParams.Value(QStringLiteral("name")));
     R.StateName = TrimText(AParams.Value(QStringLiteral("state")));
     R.WantsFront = ParamFlag(&AParams, QStringLiteral("foreground"));
-    R.Reads = SameText(AMethod, u"GET");
+    R.Reads = AMethod == rmGet;
     return RunSyncResponse([&] { return Answer(AAgent, R); });
 }
 

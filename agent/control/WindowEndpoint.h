@@ -21,6 +21,6 @@ bool ApplicationInFront();
 // front afterwards.
 bool ForceForeground(QWidget* AForm);
 
-TDorvikResponse HandleWindow(const QObject* AAgent, const QString& AMethod, const TDorvikParams& AParams);
+TDorvikResponse HandleWindow(const QObject* AAgent, TDorvikMethod AMethod, const TDorvikParams& AParams);
 
 } // namespace Dorvik

@@ -95,9 +95,21 @@ TDorvikResponse TDorvikContext::ExceptionResponse(std::exception_ptr E, const QS
 
 namespace Dorvik {
 
+namespace {
+// In the order of TDorvikMethod.
+const char* const MethodTexts[] = {"GET", "POST", "PUT", "DELETE", "HEAD", "OPTIONS"};
+} // namespace
+
 QString MethodText(TDorvikMethod AMethod) {
-    static const char* const Texts[] = {"GET", "POST", "PUT", "DELETE", "HEAD", "OPTIONS"};
-    return QString::fromLatin1(Texts[AMethod]);
+    return QString::fromLatin1(MethodTexts[AMethod]);
+}
+
+std::optional<TDorvikMethod> MethodFromText(QStringView AText) {
+    const QString Text = AText.trimmed().toString().toUpper();
+    for (std::size_t I = 0; I < std::size(MethodTexts); ++I)
+        if (Text == QLatin1StringView(MethodTexts[I]))
+            return static_cast<TDorvikMethod>(I);
+    return std::nullopt;
 }
 
 QString ProgramFileName() {

@@ -194,8 +194,6 @@ bool FindDataset(const QString& AName, TDataSet*& ADataSet, TDorvikResponse& ARe
 
 TDorvikResponse HandleDataset(const TDorvikContext& AContext, const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
-    if (Name.isEmpty())
-        return ErrorResponse(QStringLiteral("Parameter name is required."), 400);
     const int Cap = ParamMax(&AParams, AContext.MaxDatasetRows);
     const int Skip = std::max(0, WholeNumberParam(AParams, QStringLiteral("skip")));
     const bool AtCurrent = SameText(TrimText(AParams.Value(QStringLiteral("at"))), u"current");
@@ -234,8 +232,6 @@ TDorvikResponse HandleDataset(const TDorvikContext& AContext, const TDorvikParam
 TDorvikResponse HandleDatasetOp(const TDorvikContext& AContext, const TDorvikParams& AParams,
                                 const QString& ABody) {
     const QString Name = AParams.Value(QStringLiteral("name"));
-    if (Name.isEmpty())
-        return ErrorResponse(QStringLiteral("Parameter name is required."), 400);
     const QString Op = TrimText(AParams.Value(QStringLiteral("op"))).toLower();
     if (Op.isEmpty())
         return ErrorResponse(QStringLiteral("Parameter op is required."), 400);

@@ -8,13 +8,13 @@ namespace {
 const QString TimePattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 }
 
-TDorvikResponse TDorvikExceptionMonitor::HandleExceptions(const TDorvikContext& C, const QString& AMethod,
+TDorvikResponse TDorvikExceptionMonitor::HandleExceptions(const TDorvikContext& C, TDorvikMethod AMethod,
                                                           const TDorvikParams& AParams) {
     const int Limit = C.ItemLimit(&AParams);
     return Dorvik::RunSyncResponse([&] {
         std::deque<TDorvikExceptionEntry> Entries;
         std::size_t Cleared = 0;
-        const bool Delete = Dorvik::SameText(AMethod, u"DELETE");
+        const bool Delete = AMethod == rmDelete;
         {
             std::lock_guard Lock(FLock);
             if (Delete) {

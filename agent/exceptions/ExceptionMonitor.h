@@ -61,7 +61,7 @@ public:
     void ApplicationException(QObject* ASender, std::exception_ptr E);
 
     // /exceptions (GET, DELETE) and /resume.
-    TDorvikResponse HandleExceptions(const TDorvikContext& C, const QString& AMethod,
+    TDorvikResponse HandleExceptions(const TDorvikContext& C, TDorvikMethod AMethod,
                                      const TDorvikParams& AParams);
     TDorvikResponse HandleResume();
 

@@ -188,11 +188,11 @@ TDorvikResponse HandleDirectoryDelete(const TDorvikContext& C, const TDorvikPara
     });
 }
 
-TDorvikResponse HandleDirectory(const TDorvikContext& C, const QString& AMethod,
+TDorvikResponse HandleDirectory(const TDorvikContext& C, TDorvikMethod AMethod,
                                 const TDorvikParams& AParams) {
-    if (AMethod == u"POST")
+    if (AMethod == rmPost)
         return HandleDirectoryCreate(C, AParams);
-    if (AMethod == u"DELETE")
+    if (AMethod == rmDelete)
         return HandleDirectoryDelete(C, AParams);
     return HandleDirectoryList(C, AParams);
 }

@@ -11,8 +11,7 @@ TDorvikResponse HandleDirectoryCreate(const TDorvikContext& C, const TDorvikPara
 TDorvikResponse HandleDirectoryDelete(const TDorvikContext& C, const TDorvikParams& AParams);
 
 // By method (upper case).
-TDorvikResponse HandleDirectory(const TDorvikContext& C, const QString& AMethod,
-                                const TDorvikParams& AParams);
+TDorvikResponse HandleDirectory(const TDorvikContext& C, TDorvikMethod AMethod, const TDorvikParams& AParams);
 
 // A file name matches a pattern of "*" (any run) and "?" (one character);
 // letter case counts, as in the file system.

@@ -155,11 +155,11 @@ TDorvikResponse HandleFileDelete(const TDorvikContext& C, const TDorvikParams& A
     });
 }
 
-TDorvikResponse HandleFile(const TDorvikContext& C, const QString& AMethod, const TDorvikParams& AParams,
+TDorvikResponse HandleFile(const TDorvikContext& C, TDorvikMethod AMethod, const TDorvikParams& AParams,
                            const QString& ABody) {
-    if (AMethod == u"PUT" || AMethod == u"POST")
-        return HandleFileWrite(C, AParams, ABody, AMethod == u"POST");
-    if (AMethod == u"DELETE")
+    if (AMethod == rmPut || AMethod == rmPost)
+        return HandleFileWrite(C, AParams, ABody, AMethod == rmPost);
+    if (AMethod == rmDelete)
         return HandleFileDelete(C, AParams);
     return HandleFileRead(C, AParams);
 }

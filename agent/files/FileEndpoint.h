@@ -13,7 +13,7 @@ TDorvikResponse HandleFileWrite(const TDorvikContext& C, const TDorvikParams& AP
 TDorvikResponse HandleFileDelete(const TDorvikContext& C, const TDorvikParams& AParams);
 
 // By method (upper case).
-TDorvikResponse HandleFile(const TDorvikContext& C, const QString& AMethod, const TDorvikParams& AParams,
+TDorvikResponse HandleFile(const TDorvikContext& C, TDorvikMethod AMethod, const TDorvikParams& AParams,
                            const QString& ABody);
 
 } // namespace Dorvik

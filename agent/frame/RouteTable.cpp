@@ -32,15 +32,15 @@ TDorvikResponse Nop(const TDorvikCall&) {
 }
 
 TDorvikResponse Property(const TDorvikCall& C) {
-    if (C.Method == QStringLiteral("POST"))
+    if (C.Method == rmPost)
         return HandlePropertySet(C.Params, C.Body);
-    if (C.Method == QStringLiteral("DELETE"))
+    if (C.Method == rmDelete)
         return HandlePropertyClear(C.Params);
     return HandleProperty(C.Context, C.Params);
 }
 
 TDorvikResponse Focus(const TDorvikCall& C) {
-    return C.Method == QStringLiteral("POST") ? HandleFocusSet(C.Params) : HandleFocus();
+    return C.Method == rmPost ? HandleFocusSet(C.Params) : HandleFocus();
 }
 
 const QHash<QString, TDorvikHandler>& Handlers() {
@@ -76,8 +76,8 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/copy"), [](const TDorvikCall& C) { return HandleCopy(C.Context, C.Params); }},
         {QStringLiteral("/dataset"),
          [](const TDorvikCall& C) {
-             return C.Method == QStringLiteral("POST") ? HandleDatasetOp(C.Context, C.Params, C.Body)
-                                                       : HandleDataset(C.Context, C.Params);
+             return C.Method == rmPost ? HandleDatasetOp(C.Context, C.Params, C.Body)
+                                       : HandleDataset(C.Context, C.Params);
          }},
         {QStringLiteral("/screenshot"),
          [](const TDorvikCall& C) { return HandleScreenshot(C.Context, C.Method, C.Params); }},
@@ -90,7 +90,7 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/key"), [](const TDorvikCall& C) { return HandleKey(C.Params); }},
         {QStringLiteral("/mouse"),
          [](const TDorvikCall& C) {
-             return C.Method == QStringLiteral("GET") ? HandleMouseGet() : HandleMousePost(C.Params);
+             return C.Method == rmGet ? HandleMouseGet() : HandleMousePost(C.Params);
          }},
         {QStringLiteral("/dialogs"),
          [](const TDorvikCall& C) {

@@ -9,7 +9,7 @@
 struct TDorvikCall {
     TDorvikAgent& Agent;
     const TDorvikContext& Context; // a fresh copy for this request
-    const QString& Method;         // upper case; HEAD arrives as GET
+    TDorvikMethod Method;          // one of the row's; HEAD arrives as GET
     const QString& Path;           // as requested, base path included
     const TDorvikParams& Params;
     const QString& Body;

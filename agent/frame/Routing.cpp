@@ -3,6 +3,7 @@
 
 #include "DorvikAgent.h"
 
+#include "EndpointShape.h"
 #include "ExceptionMonitor.h"
 #include "JsonWriter.h"
 #include "MainThread.h"
@@ -54,51 +55,56 @@ TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QStr
     QString Rest;
     if (!StripBasePath(S.BasePath, APath, Rest))
         return Dorvik::NotFoundResponse(QStringLiteral("endpoint"), APath);
-    const QString P = Rest.toLower();
-    QString M = AMethod.trimmed().toUpper();
-    if (M == QStringLiteral("HEAD"))
-        M = QStringLiteral("GET");
+    std::optional<TDorvikMethod> Method = Dorvik::MethodFromText(AMethod);
+    if (Method == rmHead)
+        Method = rmGet;
 
-    if (Dorvik::IsCustomPath(P)) {
+    if (Dorvik::IsCustomPath(Rest)) {
         if (EffectiveAccess(S, arCustom) == acDenied)
             return ClosedResponse(APath);
-        if (M == QStringLiteral("OPTIONS") && S.HasCustomHandler)
+        if (Method == rmOptions && S.HasCustomHandler)
             return Dorvik::OptionsResponse(QStringLiteral("GET,POST,PUT,DELETE"));
-        if (M != QStringLiteral("OPTIONS"))
+        if (Method != rmOptions)
             FExceptionMonitor->CountRequest();
         return HandleCustom(AMethod, Rest, AParams, ABody);
     }
 
-    TDorvikEndpointDoc Row;
-    if (!Dorvik::FindEndpoint(P, Row))
+    const TDorvikEndpointShape* Row = Dorvik::FindShape(Rest);
+    if (!Row)
         return Dorvik::NotFoundResponse(QStringLiteral("endpoint"), APath);
-    const TDorvikAccess Access = EffectiveAccess(S, Row.Area);
-    if (Row.Area != arSystem && Access == acDenied)
+    const TDorvikAccess Access = EffectiveAccess(S, Row->Area);
+    if (Row->Area != arSystem && Access == acDenied)
         return ClosedResponse(APath);
-    if (M == QStringLiteral("OPTIONS"))
-        return Dorvik::OptionsResponse(Dorvik::MethodsForAccess(Row, Access));
+    if (Method == rmOptions)
+        return Dorvik::OptionsResponse(Dorvik::MethodsForAccess(*Row, Access));
     FExceptionMonitor->CountRequest();
-    if (Row.Area != arSystem && Access == acReadOnly && Dorvik::ChangesApplication(M, P))
+    if (Row->Area != arSystem && Access == acReadOnly && Dorvik::Changes(*Row, Method))
         return MethodRefused(
             Dorvik::Format(QStringLiteral("Information only: %s %s would change something."), AMethod, APath),
-            Dorvik::MethodsForAccess(Row, Access));
-    if (!Dorvik::MethodAllowed(M, P))
+            Dorvik::MethodsForAccess(*Row, Access));
+    if (!Method || !Row->Methods.Contains(*Method))
         return MethodRefused(Dorvik::Format(QStringLiteral("%s is not allowed on %s - allowed: %s."), AMethod,
-                                            APath, Dorvik::MethodsForAccess(Row, Access)),
-                             Dorvik::MethodsForAccess(Row, Access));
-    return Route(Row, M, APath, AParams, ABody);
+                                            APath, Dorvik::MethodsForAccess(*Row, Access)),
+                             Dorvik::MethodsForAccess(*Row, Access));
+    return Route(*Row, *Method, APath, AParams, ABody);
 }
 
-TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QString& AMethod,
+TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod,
                                     const QString& APath, const TDorvikParams& AParams,
                                     const QString& ABody) {
-    const TDorvikHandler Handler = Dorvik::HandlerFor(ARow.Path);
+    const TDorvikHandler Handler = Dorvik::HandlerFor(QString::fromLatin1(ARow.Path));
     if (!Handler)
         return Dorvik::ErrorResponse(
             QStringLiteral("Endpoint ") + APath +
                 QStringLiteral(" is described but not dispatched - this is a bug in the "
                                "component."),
             500);
+    // The one check of required parameters, after routing's own refusals:
+    // the handlers it serves checked it before anything else.
+    if (const TDorvikParam* Missing = Dorvik::MissingParam(ARow, AMethod, AParams))
+        return Dorvik::ErrorResponse(
+            Dorvik::Format(QStringLiteral("Parameter %s is required."), QString::fromLatin1(Missing->Name)),
+            400);
     const TDorvikContext C = Context();
     return Handler(TDorvikCall{*this, C, AMethod, APath, AParams, ABody});
 }

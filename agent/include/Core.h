@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -139,6 +140,8 @@ using TDorvikDispatchFunc = std::function<TDorvikResponse(
 namespace Dorvik {
 
 QString MethodText(TDorvikMethod AMethod);
+// The method a text names (trimmed, any case), or none.
+std::optional<TDorvikMethod> MethodFromText(QStringView AText);
 
 // The running program's file name, without its directory.
 QString ProgramFileName();

@@ -17,6 +17,7 @@
 
 class TDorvikExceptionMonitor;
 class TDorvikDialogWatcher;
+struct TDorvikEndpointShape;
 
 using TDorvikServerEvent = std::function<void(QObject* Sender, THttpServer* AServer)>;
 
@@ -263,7 +264,7 @@ private:
     bool ServerRunning() const { return FServer && !FStopPending && !FStopping; }
 
     // Routes.
-    TDorvikResponse Route(const TDorvikEndpointDoc& ARow, const QString& AMethod, const QString& APath,
+    TDorvikResponse Route(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod, const QString& APath,
                           const TDorvikParams& AParams, const QString& ABody);
     TDorvikResponse HandleCustom(const QString& AMethod, const QString& ARest, const TDorvikParams& AParams,
                                  const QString& ABody);

@@ -1,7 +1,8 @@
 #pragma once
-// The table of every REST endpoint: path, methods, area, which methods
-// change the application, and the description texts from which the OpenAPI
-// document and the MCP tools are generated.
+// The table of every REST endpoint as text, for applications that list what
+// the agent answers: path, methods, area, which methods change the
+// application, and the description texts. It is written from the typed
+// declaration that routing, the OpenAPI document and the MCP tools work from.
 
 #include "Core.h"
 
@@ -29,6 +30,7 @@ QString MethodsOf(const QString& APath);
 bool ChangesApplication(const QString& AMethod, const QString& APath);
 bool MethodAllowed(const QString& AMethod, const QString& APath);
 bool FindEndpoint(const QString& APath, TDorvikEndpointDoc& ADoc);
+// ADoc is a row of the table; anything else changes nothing and allows nothing.
 bool MethodChanges(const TDorvikEndpointDoc& ADoc, const QString& AMethod);
 QString MethodsForAccess(const TDorvikEndpointDoc& ADoc, TDorvikAccess AAccess);
 

@@ -272,8 +272,6 @@ TDorvikResponse HandleObjects(const TDorvikContext& C, const TDorvikParams& APar
 
 TDorvikResponse HandleComponent(const TDorvikContext& C, const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
-    if (Name.isEmpty())
-        return ErrorResponse(QStringLiteral("Parameter name is required."), 400);
     const QString Sub = AParams.Value(QStringLiteral("sub")).trimmed();
     const int Cap = C.ItemLimit(&AParams);
     const bool MayWrite = C.EffectiveAccess(arControl) == acFull;

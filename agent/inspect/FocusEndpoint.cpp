@@ -56,8 +56,6 @@ TDorvikResponse HandleFocus() {
 
 TDorvikResponse HandleFocusSet(const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
-    if (Name.isEmpty())
-        return ErrorResponse(QStringLiteral("Parameter name is required."), 400);
     return RunSyncResponse([&Name] {
         QWidget* Control = FindControlByPath(Name);
         if (!Control)

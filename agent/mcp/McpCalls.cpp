@@ -298,16 +298,13 @@ TJson ToolsCallResult(const TDorvikContext& AContext, const TJson* AParams) {
     const QString Message = ArgumentsToParams(ToolInputSchema(*Tool), Arguments, Params, Body);
     if (!Message.isEmpty())
         return ArgumentError(Message);
-    for (const QString& Item : Tool->Fixed.split(u',')) {
-        const QString Entry = Item.trimmed();
-        if (Entry.isEmpty() || Entry.endsWith(u'='))
-            continue;
-        const qsizetype Eq = Entry.indexOf(u'=');
-        Params.Add(Eq < 0 ? Entry : Entry.left(Eq), Eq < 0 ? QString() : Entry.mid(Eq + 1));
-    }
-    const TDorvikResponse Response =
-        AContext.Dispatch(Tool->Method, AContext.BasePath + Tool->Doc.Path, Params, Body);
-    LogCall(AContext, Tool->Name, Tool->Method, Tool->Doc.Path, Params, Response.StatusCode);
+    for (const TDorvikFixedArg& Arg : Tool->Shape->Fixed)
+        if (Arg.Value)
+            Params.Add(QString::fromLatin1(Arg.Name), QString::fromUtf8(Arg.Value));
+    const QString Method = MethodText(Tool->Method);
+    const QString Path = QString::fromLatin1(Tool->Row->Path);
+    const TDorvikResponse Response = AContext.Dispatch(Method, AContext.BasePath + Path, Params, Body);
+    LogCall(AContext, Tool->Name, Method, Path, Params, Response.StatusCode);
     return ToolCallResult(Response);
 }
 

@@ -1,6 +1,5 @@
 #include "McpTools.h"
 
-#include "DescriptionReaders.h"
 #include "McpServer.h"
 
 namespace Dorvik {
@@ -44,46 +43,12 @@ TJson TypedProperty(const std::string& AType, const QString& ADescription) {
 
 } // namespace
 
-bool ParseToolEntry(const QString& ATools, const QString& AMethod, QString& AName, QString& AFixed) {
-    bool HaveDefault = false;
-    QString DefaultName, DefaultFixed;
-    for (const QString& Entry : ATools.split(u';')) {
-        if (Entry.trimmed().isEmpty())
-            continue;
-        const QStringList Fields = Entry.split(u'|');
-        if (Fields.size() > 3 || Fields[0].trimmed().isEmpty())
-            throw std::runtime_error(
-                Utf8(Format(QStringLiteral("Malformed tool in the endpoint table: \"%s\". Expected "
-                                           "Name[|Methods[|Fixed]]."),
-                            Entry)));
-        const QString Name = Fields[0].trimmed();
-        const QString Fixed = Fields.size() > 2 ? Fields[2].trimmed() : QString();
-        if (Fields.size() > 1 && !Fields[1].trimmed().isEmpty()) {
-            for (const QString& Method : Fields[1].split(u','))
-                if (SameText(Method, AMethod)) {
-                    AName = Name;
-                    AFixed = Fixed;
-                    return true;
-                }
-        } else if (!HaveDefault) {
-            HaveDefault = true;
-            DefaultName = Name;
-            DefaultFixed = Fixed;
-        }
-    }
-    AName = DefaultName;
-    AFixed = DefaultFixed;
-    return HaveDefault;
-}
-
 QList<TDorvikMcpTool> BuildToolTable() {
     QList<TDorvikMcpTool> Tools;
-    for (const TDorvikEndpointDoc& Row : EndpointTable())
-        for (const QString& Method : Row.Methods.split(u',')) {
-            QString Name, Fixed;
-            if (!Row.Tools.isEmpty() && ParseToolEntry(Row.Tools, Method, Name, Fixed))
-                Tools.append({Name, Row, Method, Fixed});
-        }
+    for (const TDorvikEndpointShape& Row : EndpointShapes())
+        for (const TDorvikMethod Method : Row.Methods)
+            if (const TDorvikToolShape* Tool = ToolFor(Row, Method))
+                Tools.append({QString::fromLatin1(Tool->Name), &Row, Method, Tool});
     return Tools;
 }
 
@@ -94,58 +59,46 @@ std::optional<TDorvikMcpTool> FindTool(const QString& AName) {
     return std::nullopt;
 }
 
-bool ToolIsOffered(const TDorvikContext& AContext, TDorvikArea AArea, const QString& AMethod,
-                   const QString& APath) {
-    if (AArea == arSystem)
+bool ToolIsOffered(const TDorvikContext& AContext, const TDorvikMcpTool& ATool) {
+    if (ATool.Row->Area == arSystem)
         return true;
-    switch (AContext.EffectiveAccess(AArea)) {
+    switch (AContext.EffectiveAccess(ATool.Row->Area)) {
     case acFull:
         return true;
     case acReadOnly:
-        return !ChangesApplication(AMethod, APath);
+        return !Changes(*ATool.Row, ATool.Method);
     case acDenied:
         break;
     }
     return false;
 }
 
-QStringList HiddenArguments(const QString& AFixed) {
-    QStringList Hidden;
-    for (const QString& Item : AFixed.split(u',')) {
-        const QString Entry = Item.trimmed();
-        const qsizetype Eq = Entry.indexOf(u'=');
-        if (!Entry.isEmpty() && Eq >= 0)
-            Hidden.append(Entry.left(Eq));
-    }
-    return Hidden;
-}
-
 TJson ToolInputSchema(const TDorvikMcpTool& ATool) {
-    const QStringList Hidden = HiddenArguments(ATool.Fixed);
-    const auto IsHidden = [&](const QString& AName) {
-        for (const QString& H : Hidden)
-            if (SameText(H, AName))
+    const auto IsFixed = [&](const char* AName) {
+        for (const TDorvikFixedArg& Arg : ATool.Shape->Fixed)
+            if (qstricmp(Arg.Name, AName) == 0)
                 return true;
         return false;
     };
     TJson Properties = TJson::object();
     TJson Required = TJson::array();
-    for (const TDorvikParamDoc& Param : ParametersFor(ATool.Doc.Params, ATool.Method)) {
-        if (IsHidden(Param.Name))
+    for (const TDorvikParam& Param : ParamsFor(*ATool.Row, ATool.Method)) {
+        if (IsFixed(Param.Name))
             continue;
-        Properties[Utf8(Param.Name)] = TypedProperty(Utf8(Param.Type), Param.Description);
-        if (Param.Required)
-            Required.push_back(Utf8(Param.Name));
+        Properties[Param.Name] =
+            TypedProperty(ParamTypeName(Param.Type), QString::fromUtf8(Param.Description));
+        if (Param.Required())
+            Required.push_back(Param.Name);
     }
-    if (const std::optional<TDorvikBodyDoc> Body = RequestBodyFor(ATool.Doc.Body, ATool.Method)) {
+    if (const TDorvikBody* Body = BodyFor(*ATool.Row, ATool.Method)) {
         TJson Content = TJson::object();
-        if (SameText(Body->ContentType.trimmed(), u"application/json")) {
+        if (Body->Content == ctJson) {
             Content["type"] = "object";
             Content["additionalProperties"] = true;
         } else {
             Content["type"] = "string";
         }
-        Content["description"] = Utf8(Body->Description);
+        Content["description"] = Body->Description;
         Properties["content"] = std::move(Content);
         if (Body->Required)
             Required.push_back("content");
@@ -160,17 +113,17 @@ TJson ToolInputSchema(const TDorvikMcpTool& ATool) {
 }
 
 TJson ToolDescription(const TDorvikMcpTool& ATool) {
-    const bool Changes = ChangesApplication(ATool.Method, ATool.Doc.Path);
+    const bool Changing = Changes(*ATool.Row, ATool.Method);
     TJson Annotations = TJson::object();
-    Annotations["readOnlyHint"] = !Changes;
-    if (Changes) {
+    Annotations["readOnlyHint"] = !Changing;
+    if (Changing) {
         Annotations["destructiveHint"] = true;
-        Annotations["idempotentHint"] = SameText(ATool.Method, u"PUT") || SameText(ATool.Method, u"DELETE");
+        Annotations["idempotentHint"] = ATool.Method == rmPut || ATool.Method == rmDelete;
     }
     Annotations["openWorldHint"] = false;
     TJson Tool = TJson::object();
     Tool["name"] = Utf8(ATool.Name);
-    Tool["description"] = Utf8(SummaryFor(ATool.Doc.Summary, ATool.Method));
+    Tool["description"] = Utf8(SummaryFor(*ATool.Row, ATool.Method));
     Tool["inputSchema"] = ToolInputSchema(ATool);
     Tool["annotations"] = std::move(Annotations);
     return Tool;
@@ -235,11 +188,12 @@ QString McpInstructions(const TDorvikContext& AContext) {
                                   "fraction of one of the whole form.");
     QList<TDorvikArea> ReadOnly, Closed;
     for (const TDorvikMcpTool& Tool : BuildToolTable()) {
-        if (ToolIsOffered(AContext, Tool.Doc.Area, Tool.Method, Tool.Doc.Path))
+        if (ToolIsOffered(AContext, Tool))
             continue;
-        QList<TDorvikArea>& List = AContext.EffectiveAccess(Tool.Doc.Area) != acDenied ? ReadOnly : Closed;
-        if (!List.contains(Tool.Doc.Area))
-            List.append(Tool.Doc.Area);
+        const TDorvikArea Area = Tool.Row->Area;
+        QList<TDorvikArea>& List = AContext.EffectiveAccess(Area) != acDenied ? ReadOnly : Closed;
+        if (!List.contains(Area))
+            List.append(Area);
     }
     if (AContext.HasCustomHandler && AContext.EffectiveAccess(arCustom) == acDenied &&
         !Closed.contains(arCustom))
@@ -302,7 +256,7 @@ TJson ToolsListResult(const TDorvikContext& AContext, const TJson* AParams, bool
     }
     TJson Tools = TJson::array();
     for (const TDorvikMcpTool& Tool : BuildToolTable())
-        if (ToolIsOffered(AContext, Tool.Doc.Area, Tool.Method, Tool.Doc.Path))
+        if (ToolIsOffered(AContext, Tool))
             Tools.push_back(ToolDescription(Tool));
     if (AContext.HasCustomHandler && AContext.EffectiveAccess(arCustom) != acDenied)
         Tools.push_back(CustomToolDescription());

@@ -1,28 +1,23 @@
 #pragma once
-// The MCP tools, derived from the endpoint table on every request, and the
-// answers that describe the server.
+// The MCP tools, derived from the declared endpoint shapes, and the answers
+// that describe the server.
 
-#include "Endpoints.h"
+#include "EndpointShape.h"
 
 #include <optional>
 
 struct TDorvikMcpTool {
     QString Name;
-    TDorvikEndpointDoc Doc;
-    QString Method;
-    QString Fixed; // "name=value" items, comma-separated
+    const TDorvikEndpointShape* Row = nullptr;
+    TDorvikMethod Method = rmGet;
+    const TDorvikToolShape* Shape = nullptr; // name and fixed arguments
 };
 
 namespace Dorvik {
 
-// The tool AMethod has in a Tools field; raises for a malformed entry.
-bool ParseToolEntry(const QString& ATools, const QString& AMethod, QString& AName, QString& AFixed);
 QList<TDorvikMcpTool> BuildToolTable();
 std::optional<TDorvikMcpTool> FindTool(const QString& AName);
-bool ToolIsOffered(const TDorvikContext& AContext, TDorvikArea AArea, const QString& AMethod,
-                   const QString& APath);
-// The argument names a tool's Fixed field hides.
-QStringList HiddenArguments(const QString& AFixed);
+bool ToolIsOffered(const TDorvikContext& AContext, const TDorvikMcpTool& ATool);
 
 TJson ToolInputSchema(const TDorvikMcpTool& ATool);
 TJson ToolDescription(const TDorvikMcpTool& ATool);

@@ -1,7 +1,6 @@
 #include "OpenApi.h"
 
-#include "DescriptionReaders.h"
-#include "Endpoints.h"
+#include "OpenApiParts.h"
 #include "PrettyJson.h"
 
 #include <QMetaEnum>
@@ -25,7 +24,7 @@ const char BearerScheme[] =
 const char BasicScheme[] = R"({"type":"http","scheme":"basic"})";
 
 const char ClosedNote[] = "Closed in this installation - answers 403.";
-const char CustomMethods[] = "GET,POST,PUT,DELETE";
+constexpr TDorvikMethods CustomMethods = {rmGet, rmPost, rmPut, rmDelete};
 
 struct TResponseText {
     const char* Code;
@@ -77,14 +76,14 @@ TJson BinarySchema() {
     return {{"schema", {{"type", "string"}, {"format", "binary"}}}};
 }
 
-TJson Responses(const QString& AMethod, const QString& APath) {
+TJson Responses(TDorvikMethod AMethod, const QString& APath) {
     TJson Result = TJson::object();
     if (SameText(APath, u"/openapi.json")) {
         Result["200"] = {{"description", "The OpenAPI document of this installation."},
                          {"content", {{"application/json", {{"schema", {{"type", "object"}}}}}}}};
         return Result;
     }
-    const bool IsGet = SameText(AMethod, u"GET");
+    const bool IsGet = AMethod == rmGet;
     for (const TResponseText& Response : ResponseTexts) {
         if (IsGet && std::string_view(Response.Code) == "202")
             continue;
@@ -102,11 +101,11 @@ TJson Responses(const QString& AMethod, const QString& APath) {
 }
 
 // The first note that applies, or none.
-const char* NoteFor(const TDorvikContext& AContext, const TDorvikEndpointDoc& ARow, const QString& AMethod) {
+const char* NoteFor(const TDorvikContext& AContext, const TDorvikEndpointShape& ARow, TDorvikMethod AMethod) {
     const TDorvikAccess Access = AccessOf(AContext, ARow.Area);
     if (ARow.Area != arSystem && Access == acDenied)
         return ClosedNote;
-    if (Access == acReadOnly && ChangesApplication(AMethod, ARow.Path))
+    if (Access == acReadOnly && Changes(ARow, AMethod))
         return "Set to information only - this call answers 405.";
     if (ARow.Area == arFiles && TrimText(AContext.FileRoot).isEmpty())
         return "FileRoot is empty in this installation - this call answers 404.";
@@ -120,37 +119,43 @@ void AddNote(TJson& AOperation, const char* ANote) {
     AOperation["description"] = ANote;
 }
 
-std::string OperationId(const QString& AMethod, const QString& APath) {
-    QString Id = AMethod.toLower() + APath;
+// The method as an operation's key in a path item, "get".
+std::string MethodKey(TDorvikMethod AMethod) {
+    return Utf8(MethodText(AMethod).toLower());
+}
+
+std::string OperationId(TDorvikMethod AMethod, const QString& APath) {
+    QString Id = MethodText(AMethod).toLower() + APath;
     Id.replace(u'/', u'_').replace(u'.', u'_');
     return Utf8(Id);
 }
 
-TJson Operation(const TDorvikContext& AContext, const TDorvikEndpointDoc& ARow, const QString& AMethod) {
+TJson Operation(const TDorvikContext& AContext, const TDorvikEndpointShape& ARow, TDorvikMethod AMethod) {
     const std::string Area = AreaName(ARow.Area);
+    const QString Path = QString::fromLatin1(ARow.Path);
     TJson Result = TJson::object();
-    Result["summary"] = Utf8(SummaryFor(ARow.Summary, AMethod));
-    Result["operationId"] = OperationId(AMethod, ARow.Path);
+    Result["summary"] = Utf8(SummaryFor(ARow, AMethod));
+    Result["operationId"] = OperationId(AMethod, Path);
     Result["tags"] = TJson::array({Area});
-    const QList<TDorvikParamDoc> Params = ParametersFor(ARow.Params, AMethod);
+    const QList<TDorvikParam> Params = ParamsFor(ARow, AMethod);
     if (!Params.isEmpty())
         Result["parameters"] = ParametersJson(Params);
-    if (const std::optional<TDorvikBodyDoc> Body = RequestBodyFor(ARow.Body, AMethod))
+    if (const TDorvikBody* Body = BodyFor(ARow, AMethod))
         Result["requestBody"] = RequestBodyJson(*Body);
     Result["x-vcl-area"] = Area;
     Result["x-vcl-access"] = AccessName(AccessOf(AContext, ARow.Area));
     AddNote(Result, NoteFor(AContext, ARow, AMethod));
-    Result["responses"] = Responses(AMethod, ARow.Path);
+    Result["responses"] = Responses(AMethod, Path);
     return Result;
 }
 
-TJson CustomOperation(const TDorvikContext& AContext, const QString& AMethod) {
+TJson CustomOperation(const TDorvikContext& AContext, TDorvikMethod AMethod) {
     const TDorvikAccess Access = AContext.EffectiveAccess(arCustom);
     TJson Result = TJson::object();
     Result["summary"] =
         "Application-specific call. What exists here only the application knows - the component "
         "merely passes the path on.";
-    Result["operationId"] = Utf8(AMethod.toLower()) + "_custom";
+    Result["operationId"] = MethodKey(AMethod) + "_custom";
     Result["tags"] = TJson::array({"arCustom"});
     TJson Path = TJson::object();
     Path["name"] = "path";
@@ -159,7 +164,7 @@ TJson CustomOperation(const TDorvikContext& AContext, const QString& AMethod) {
     Path["description"] = "What comes after /custom/. What it means only the application knows.";
     Path["schema"] = {{"type", "string"}};
     Result["parameters"] = TJson::array({Path});
-    if (SameText(AMethod, u"POST") || SameText(AMethod, u"PUT")) {
+    if (AMethod == rmPost || AMethod == rmPut) {
         TJson Body = TJson::object();
         Body["description"] =
             "Handed on to the application unchanged. What it has to be is the application's "
@@ -186,10 +191,10 @@ std::string Description(const TDorvikContext& AContext) {
     return Utf8(Text);
 }
 
-TJson PathItem(const TDorvikContext& AContext, const TDorvikEndpointDoc& ARow) {
+TJson PathItem(const TDorvikContext& AContext, const TDorvikEndpointShape& ARow) {
     TJson Result = TJson::object();
-    for (const QString& Method : ARow.Methods.split(u','))
-        Result[Utf8(Method.toLower())] = Operation(AContext, ARow, Method);
+    for (const TDorvikMethod Method : ARow.Methods)
+        Result[MethodKey(Method)] = Operation(AContext, ARow, Method);
     return Result;
 }
 
@@ -215,12 +220,12 @@ TJson Document(const TDorvikContext& AContext) {
         Doc["security"] = TJson::array({{{Scheme, TJson::array()}}});
 
     TJson Paths = TJson::object();
-    for (const TDorvikEndpointDoc& Row : EndpointTable())
-        Paths[Utf8(Row.Path)] = PathItem(AContext, Row);
+    for (const TDorvikEndpointShape& Row : EndpointShapes())
+        Paths[Row.Path] = PathItem(AContext, Row);
     if (AContext.HasCustomHandler) {
         TJson Custom = TJson::object();
-        for (const QString& Method : QString::fromLatin1(CustomMethods).split(u','))
-            Custom[Utf8(Method.toLower())] = CustomOperation(AContext, Method);
+        for (const TDorvikMethod Method : CustomMethods)
+            Custom[MethodKey(Method)] = CustomOperation(AContext, Method);
         Paths["/custom/{path}"] = Custom;
     }
     Doc["paths"] = Paths;

@@ -1,4 +1,5 @@
 #include "DorvikAgent.h"
+#include "EndpointShape.h"
 #include "ObjectModel.h"
 #include "RouteTable.h"
 
@@ -197,4 +198,83 @@ TEST_F(Routing, ExecuteInProcess) {
     EXPECT_TRUE(Agent.Execute(rmGet, QStringLiteral("/tools/nop"), QString(), Code, Body));
     EXPECT_EQ(Code, 200);
     EXPECT_FALSE(Agent.Execute(rmGet, QStringLiteral("  "), QString(), Code, Body));
+}
+
+TEST_F(Routing, RequiredParametersAreRefusedBeforeTheHandler) {
+    struct TCase {
+        const char* Method;
+        const char* Path;
+        std::vector<std::pair<const char*, const char*>> Params;
+        int Status;
+        const char* Error;
+    };
+    const char* NoName = "Parameter name is required.";
+    const TCase Cases[] = {
+        {"GET", "/component", {}, 400, NoName},
+        {"GET", "/component", {{"name", ""}, {"sub", "Font"}}, 400, NoName}, // an empty value is none
+        {"HEAD", "/component", {}, 400, NoName},
+        {"GET", "/dataset", {}, 400, NoName},
+        {"POST", "/dataset", {}, 400, NoName}, // before the handler's own check of op
+        {"POST", "/dataset", {{"name", "cdsNone"}}, 400, "Parameter op is required."},
+        {"POST", "/focus", {}, 400, NoName},
+        {"POST", "/action", {{"async", "1"}}, 400, NoName},
+        {"POST", "/click", {}, 400, NoName},
+        // The refusals of routing come first.
+        {"PUT", "/action", {}, 405, "PUT is not allowed on /action - allowed: POST."},
+        {"GET", "/click", {}, 405, "GET is not allowed on /click - allowed: POST."},
+        // Required only for the methods that name it.
+        {"GET", "/focus", {}, 200, ""},
+    };
+    for (const TCase& Case : Cases) {
+        TDorvikParams Params;
+        for (const auto& [Name, Value] : Case.Params)
+            Params.Add(QString::fromLatin1(Name), QString::fromLatin1(Value));
+        const TDorvikResponse R = Agent.SafeDispatch(QString::fromLatin1(Case.Method),
+                                                     QString::fromLatin1(Case.Path), Params, QString());
+        EXPECT_EQ(R.StatusCode, Case.Status) << Case.Method << ' ' << Case.Path;
+        EXPECT_EQ(ErrorOf(R), QString::fromLatin1(Case.Error)) << Case.Method << ' ' << Case.Path;
+    }
+}
+
+TEST_F(Routing, AccessIsRefusedBeforeAMissingParameter) {
+    Agent.SetDatasetAccess(acDenied);
+    EXPECT_EQ(ErrorOf(Call("GET", "/dataset")),
+              QStringLiteral("Closed: /dataset is not released in this installation."));
+    Agent.SetControlAccess(acReadOnly);
+    const TDorvikResponse R = Call("POST", "/action");
+    EXPECT_EQ(R.StatusCode, 405);
+    EXPECT_EQ(ErrorOf(R), QStringLiteral("Information only: POST /action would change something."));
+}
+
+TEST(RequiredParameters, MissingParamWithStandInsAndMethods) {
+    const TDorvikEndpointShape Row = {"/x",
+                                      {rmGet, rmPost},
+                                      arSystem,
+                                      {},
+                                      {{"Text"}},
+                                      {{"name", ptString, ndRequired, "n", {}, "ref"},
+                                       {"prop", ptString, ndRequiredByHandler, "p"},
+                                       {"op", ptString, ndRequired, "o", {rmPost}}}};
+    struct TCase {
+        TDorvikMethod Method;
+        std::vector<std::pair<const char*, const char*>> Params;
+        const char* Missing; // null: none
+    };
+    const TCase Cases[] = {
+        {rmGet, {}, "name"},
+        {rmGet, {{"NAME", "a"}}, nullptr}, // names are matched without case; prop is the handler's
+        {rmGet, {{"ref", "a"}}, nullptr},  // the stand-in will do
+        {rmGet, {{"name", ""}, {"ref", ""}}, "name"},
+        {rmPost, {{"name", "a"}}, "op"},
+        {rmPost, {{"op", "first"}}, "name"}, // in declared order
+        {rmPost, {{"ref", "a"}, {"op", "first"}}, nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        TDorvikParams Params;
+        for (const auto& [Name, Value] : Case.Params)
+            Params.Add(QString::fromLatin1(Name), QString::fromLatin1(Value));
+        const TDorvikParam* Missing = Dorvik::MissingParam(Row, Case.Method, Params);
+        EXPECT_STREQ(Missing ? Missing->Name : nullptr, Case.Missing)
+            << Dorvik::MethodText(Case.Method).toStdString();
+    }
 }

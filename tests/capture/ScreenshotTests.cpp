@@ -45,7 +45,7 @@ protected:
         for (const auto& [Name, Value] : AParams)
             Params.Add(QString::fromUtf8(Name), QString::fromUtf8(Value));
         TShotAnswer A;
-        A.Response = HandleScreenshot(Context, AMethod, Params);
+        A.Response = HandleScreenshot(Context, MethodFromText(AMethod).value(), Params);
         if (A.Response.Binary.isEmpty())
             A.Json = TJson::parse(A.Response.Text.toStdString(), nullptr, false);
         return A;
@@ -95,7 +95,8 @@ TEST_F(ScreenshotTest, RefusalsOfTheRequest) {
         TDorvikParams Params;
         for (const auto& [Name, Value] : C.Params)
             Params.Add(QString::fromUtf8(Name), QString::fromUtf8(Value));
-        const TDorvikResponse R = HandleScreenshot(Context, QString::fromUtf8(C.Method), Params);
+        const TDorvikResponse R =
+            HandleScreenshot(Context, MethodFromText(QString::fromUtf8(C.Method)).value(), Params);
         const TJson Json = TJson::parse(R.Text.toStdString(), nullptr, false);
         EXPECT_EQ(R.StatusCode, C.Status) << C.Error;
         EXPECT_EQ(Json.value("error", std::string()), C.Error);

@@ -1,3 +1,4 @@
+#include "EndpointRules.h"
 #include "McpTestSupport.h"
 #include "McpTools.h"
 
@@ -36,32 +37,60 @@ TEST(McpToolTable, FortyToolsInTableOrder) {
     EXPECT_EQ(Tools.last().Name, QStringLiteral("restart"));
     const auto Screenshot = FindTool(QStringLiteral("get_screenshot"));
     ASSERT_TRUE(Screenshot);
-    EXPECT_EQ(Screenshot->Method, QStringLiteral("GET"));
-    EXPECT_EQ(Screenshot->Fixed, QStringLiteral("raw=0"));
+    EXPECT_EQ(Screenshot->Method, rmGet);
+    ASSERT_EQ(Screenshot->Shape->Fixed.size(), 1u);
+    EXPECT_STREQ(Screenshot->Shape->Fixed[0].Name, "raw");
+    EXPECT_STREQ(Screenshot->Shape->Fixed[0].Value, "0");
     EXPECT_FALSE(FindTool(QStringLiteral("GET_TIME"))) << "names are exact";
     const auto WriteFile = FindTool(QStringLiteral("write_file"));
     ASSERT_TRUE(WriteFile);
-    EXPECT_EQ(WriteFile->Method, QStringLiteral("PUT"));
-    EXPECT_TRUE(WriteFile->Fixed.isEmpty());
+    EXPECT_EQ(WriteFile->Method, rmPut);
+    EXPECT_TRUE(WriteFile->Shape->Fixed.empty());
 }
 
-TEST(McpToolTable, ParseToolEntry) {
-    QString Name, Fixed;
-    EXPECT_TRUE(ParseToolEntry(QStringLiteral("all;special|POST|x=1"), QStringLiteral("post"), Name, Fixed));
-    EXPECT_EQ(Name, QStringLiteral("special")) << "a named method wins over an earlier default";
-    EXPECT_EQ(Fixed, QStringLiteral("x=1"));
-    EXPECT_TRUE(ParseToolEntry(QStringLiteral(" first ; second"), QStringLiteral("GET"), Name, Fixed));
-    EXPECT_EQ(Name, QStringLiteral("first"));
-    EXPECT_FALSE(ParseToolEntry(QStringLiteral("a|GET"), QStringLiteral("POST"), Name, Fixed));
-    try {
-        ParseToolEntry(QStringLiteral("a|b|c|d"), QStringLiteral("GET"), Name, Fixed);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& E) {
-        EXPECT_STREQ(E.what(),
-                     "Malformed tool in the endpoint table: \"a|b|c|d\". Expected Name[|Methods[|Fixed]].");
+TEST(McpToolTable, ToolOfAMethod) {
+    struct TCase {
+        const char* What;
+        TDorvikEndpointShape Row;
+        TDorvikMethod Method;
+        const char* Expected; // null: no tool
+    };
+    const TCase Cases[] = {
+        {"a named method wins over an earlier default",
+         {"/x", {rmGet, rmPost}, arSystem, {}, {}, {}, {}, {{"all"}, {"special", {rmPost}, {{"x", "1"}}}}},
+         rmPost,
+         "special"},
+        {"the default for the others",
+         {"/x", {rmGet, rmPost}, arSystem, {}, {}, {}, {}, {{"all"}, {"special", {rmPost}, {{"x", "1"}}}}},
+         rmGet,
+         "all"},
+        {"the first default",
+         {"/x", {rmGet}, arSystem, {}, {}, {}, {}, {{"first"}, {"second"}}},
+         rmGet,
+         "first"},
+        {"no tool for the method",
+         {"/x", {rmGet, rmPost}, arSystem, {}, {}, {}, {}, {{"a", {rmGet}}}},
+         rmPost,
+         nullptr},
+        {"no tools at all", {"/x", {rmGet}, arSystem}, rmGet, nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        const TDorvikToolShape* Tool = ToolFor(Case.Row, Case.Method);
+        ASSERT_EQ(Tool != nullptr, Case.Expected != nullptr) << Case.What;
+        if (Tool) {
+            EXPECT_STREQ(Tool->Name, Case.Expected) << Case.What;
+        }
     }
-    EXPECT_THROW(ParseToolEntry(QStringLiteral(" |GET"), QStringLiteral("GET"), Name, Fixed),
-                 std::runtime_error);
+    const TDorvikEndpointShape Special = Cases[0].Row;
+    const TDorvikToolShape* Tool = ToolFor(Special, rmPost);
+    ASSERT_EQ(Tool->Fixed.size(), 1u);
+    EXPECT_STREQ(Tool->Fixed[0].Name, "x");
+    EXPECT_STREQ(Tool->Fixed[0].Value, "1");
+    // Unnamed tools are refused while compiling.
+    EXPECT_FALSE(Rules::ToolsAreSound({"/x", {rmGet}, arSystem, {}, {}, {}, {}, {{"", {rmGet}}}}));
+    EXPECT_FALSE(Rules::ToolsAreSound({"/x", {rmGet}, arSystem, {}, {}, {}, {}, {{"a", {rmPost}}}}));
+    EXPECT_FALSE(Rules::ToolsAreSound({"/x", {rmGet}, arSystem, {}, {}, {}, {}, {{"a", {}, {{""}}}}}));
+    EXPECT_TRUE(Rules::ToolsAreSound(Special));
 }
 
 TEST(McpToolList, DefaultAccessOffers29Tools) {

@@ -1,0 +1,394 @@
+// The endpoint table as typed constants, checked while compiling.
+
+#include "EndpointRules.h"
+
+#include <string_view>
+
+namespace {
+
+// clang-format off
+constexpr TDorvikEndpointShape Rows[] = {
+    {"/nop",
+     {rmGet},
+     arSystem,
+     {},
+     {{"Answers 200 and nothing else. For checking connection, path and authentication before the real"
+        " calls."}},
+     {},
+     {},
+     {}},
+    {"/ping",
+     {rmGet},
+     arSystem,
+     {},
+     {{"Application name, main form and number of open forms."}},
+     {},
+     {},
+     {{"ping"}}},
+    {"/time",
+     {rmGet},
+     arSystem,
+     {},
+     {{"Local time and UTC, offset, time zone, daylight saving and the tick count since the machine"
+        " started."}},
+     {},
+     {},
+     {{"get_time"}}},
+    {"/openapi.json",
+     {rmGet},
+     arSystem,
+     {},
+     {{"This description, generated from the running state of this installation."}},
+     {},
+     {},
+     {}},
+    {"/machine",
+     {rmGet},
+     arInspect,
+     {},
+     {{"Processor, memory, operating system, monitors and network adapters."}},
+     {},
+     {},
+     {{"get_machine"}}},
+    {"/components",
+     {rmGet},
+     arInspect,
+     {},
+     {{"The control tree of a form: where things sit and what state they are in. With a class filter the"
+        " tree keeps its shape and loses the branches that lead to no match."}},
+     {{"name", ptString, ndOptional, "Form name or form class, empty for all forms"},
+      {"props", ptString, ndOptional, "1 for the published properties, all for the public ones too, or"
+        " a comma-separated list"},
+      {"depth", ptInteger, ndOptional, "Maximum nesting depth, 0 for unlimited"},
+      {"max", ptInteger, ndOptional, "Upper limit for the lines of a list property, 0 for the"
+        " configured one"},
+      {"class", ptString, ndOptional, "Only elements of this class"},
+      {"derived", ptBoolean, ndOptional, "true counts descendants of that class as well"}},
+     {},
+     {{"get_components"}}},
+    {"/objects",
+     {rmGet},
+     arInspect,
+     {},
+     {{"Every component the application holds, visual or not, with the path that addresses it. The"
+        " catalogue behind the name-based endpoints - data modules and datasets appear here and nowhere"
+        " else."}},
+     {{"class", ptString, ndOptional, "Only components of this class"},
+      {"derived", ptBoolean, ndOptional, "true counts descendants of that class as well"},
+      {"owner", ptString, ndOptional, "Only below this form or data module, by name or class"},
+      {"max", ptInteger, ndOptional, "Upper limit of entries delivered, 0 for the configured one"}},
+     {},
+     {{"list_objects"}}},
+    {"/component",
+     {rmGet},
+     arInspect,
+     {},
+     {{"One component with all its properties, published and public. With sub= the properties of one of"
+        " its sub-objects instead - a font, a set of constraints - which have no name of their own and are"
+        " therefore reached through the component that owns them."}},
+     {{"name", ptString, ndRequired, "Name or path, for instance frmMain.pnlLeft.btnSave"},
+      {"sub", ptString, ndOptional, "Sub-object, for instance Font or Constraints, dotted for deeper"},
+      {"max", ptInteger, ndOptional, "Upper limit for the lines of a list property, 0 for the"
+        " configured one"}},
+     {},
+     {{"get_component"}}},
+    {"/actions",
+     {rmGet},
+     arInspect,
+     {},
+     {{"Every action with caption, state and owner."}},
+     {{"class", ptString, ndOptional, "Only actions of this class"},
+      {"derived", ptBoolean, ndOptional, "true counts descendants of that class as well"},
+      {"max", ptInteger, ndOptional, "Upper limit of entries delivered, 0 for the configured one"}},
+     {},
+     {{"list_actions"}}},
+    {"/screenshot",
+     {rmGet, rmPost},
+     arInspect,
+     {rmPost},
+     {{"A picture of a form or element, as PNG. One of name and active is required - a picture without a"
+        " subject is not a request. The window draws itself into the picture, so it is right whether it is"
+        " covered, minimized or hidden. Only windows of this application - the desktop and other programs"
+        " are not its business.", {rmGet}},
+      {"Writes the picture of a form or element as PNG to a file below FileRoot (path=) instead of"
+        " answering with it.", {rmPost}}},
+     {{"name", ptString, ndOptional, "This form or element - one without a window of its own is cut out"
+        " of the picture of the window it sits in"},
+      {"active", ptBoolean, ndOptional, "true takes the form that is active right now"},
+      {"path", ptString, ndOptional, "Write to this file below FileRoot instead of answering with the"
+        " image", {rmPost}},
+      {"raw", ptBoolean, ndOptional, "true delivers image/png directly instead of JSON"}},
+     {},
+     {{"get_screenshot", {rmGet}, {{"raw", "0"}}}}},
+    {"/wait",
+     {rmGet},
+     arInspect,
+     {},
+     {{"Waits for a condition and reports whether it came true. 408 when it did not."}},
+     {{"name", ptString, ndOptional, "Wait for this form or element, a form also by its class"},
+      {"idle", ptBoolean, ndOptional, "true waits until the main thread is free"},
+      {"exception", ptBoolean, ndOptional, "true waits for an unhandled exception to stop the"
+        " application"},
+      {"state", ptString, ndOptional, "exists, gone, visible (on the screen), hidden, enabled, disabled"
+        " or focused"},
+      {"timeout", ptInteger, ndOptional, "Upper limit in milliseconds"}},
+     {},
+     {{"wait"}}},
+    {"/property",
+     {rmGet, rmPost, rmDelete},
+     arControl,
+     {rmPost, rmDelete},
+     {{"Reads a property.", {rmGet}},
+      {"Sets a property and answers with the value read back from the object.", {rmPost}},
+      {"Empties a picture property. Nothing else can be emptied - a number has no such state.", {rmDelete}}},
+     {{"name", ptString, ndRequiredByHandler, "Name or path of the component"},
+      {"prop", ptString, ndRequiredByHandler, "Name of the property"},
+      {"sub", ptString, ndOptional, "Read or set the property on this sub-object, for instance Font"},
+      {"max", ptInteger, ndOptional, "Upper limit for the lines of a list property, 0 for the"
+        " configured one", {rmGet}},
+      {"skip", ptInteger, ndOptional, "Leave out this many lines of a list property before"
+        " delivering", {rmGet}},
+      {"raw", ptBoolean, ndOptional, "true delivers a picture property as PNG bytes instead of"
+        " JSON", {rmGet}},
+      {"value", ptString, ndOptional, "The new value - for a property that refers to another component"
+        " its name or path, empty for none", {rmPost}}},
+     {{rmPost}, ctText, false, "For a property that holds a picture the Base64 of one, for a property"
+       " that holds a list of lines their text. Everything scalar uses value= instead."},
+     {{"get_property", {rmGet}}, {"set_property", {rmPost}}, {"clear_property", {rmDelete}}}},
+    {"/focus",
+     {rmGet, rmPost},
+     arControl,
+     {rmPost},
+     {{"Where the focus is.", {rmGet}},
+      {"Moves the focus and reports where it actually landed.", {rmPost}}},
+     {{"name", ptString, ndRequired, "Target of the focus", {rmPost}}},
+     {},
+     {{"get_focus", {rmGet}}, {"set_focus", {rmPost}}}},
+    {"/action",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Executes an action. A disabled action is refused with 409 rather than running into nothing, and"
+        " so is one that nobody carried out."}},
+     {{"name", ptString, ndRequired, "Name of the action"},
+      {"async", ptBoolean, ndOptional, "true answers 202 at once without waiting for the end"}},
+     {},
+     {{"execute_action"}}},
+    {"/click",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Clicks a control: its Click method, or for a check box or radio button what a real click does to"
+        " it."}},
+     {{"name", ptString, ndRequired, "Name or path of the control"},
+      {"async", ptBoolean, ndOptional, "true answers 202 at once and clicks afterwards - for a click"
+        " that opens a modal dialog"}},
+     {},
+     {{"click"}}},
+    {"/key",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Types text or sends one key into an element of this application. Works while the window is"
+        " covered or in the background - nothing goes through the keyboard of the system."}},
+     {{"name", ptString, ndRequiredByHandler, "The element it goes to"},
+      {"text", ptString, ndOptional, "Text to type"},
+      {"key", ptString, ndOptional, "Key name, for instance Return, Tab, F4"},
+      {"ctrl", ptBoolean, ndOptional, "Refused with 400 - a modifier is a key state and a message"
+        " carries none"},
+      {"shift", ptBoolean, ndOptional, "Refused with 400, see ctrl"},
+      {"alt", ptBoolean, ndOptional, "Refused with 400, see ctrl"}},
+     {},
+     {{"send_keys", {}, {{"ctrl"}, {"shift"}, {"alt"}}}}},
+    {"/window",
+     {rmGet, rmPost},
+     arControl,
+     {rmPost},
+     {{"The state of a window and whether the application is in front.", {rmGet}},
+      {"Changes the state of a window and can bring it forward.", {rmPost}}},
+     {{"name", ptString, ndOptional, "Form name, path or class, empty for the main form"},
+      {"state", ptString, ndOptional, "normal, minimized or maximized", {rmPost}},
+      {"foreground", ptBoolean, ndOptional, "true brings the window to the front", {rmPost}}},
+     {},
+     {{"get_window", {rmGet}}, {"set_window", {rmPost}}}},
+    {"/mouse",
+     {rmGet, rmPost},
+     arControl,
+     {rmPost},
+     {{"Reads the mouse position.", {rmGet}},
+      {"Moves the pointer and clicks.", {rmPost}}},
+     {{"x", ptInteger, ndOptional, "Screen coordinate", {rmPost}},
+      {"y", ptInteger, ndOptional, "Screen coordinate", {rmPost}},
+      {"name", ptString, ndOptional, "Instead of coordinates: the centre of this element", {rmPost}},
+      {"click", ptString, ndOptional, "left, right or middle, empty to move only", {rmPost}}},
+     {},
+     {{"get_mouse", {rmGet}}, {"move_mouse", {rmPost}}}},
+    {"/dialogs",
+     {rmGet, rmPost, rmDelete},
+     arControl,
+     {rmPost, rmDelete},
+     {{"The log of answered dialogs and the filter in force.", {rmGet}},
+      {"Answers message dialogs in advance. With answer=none the standing answer is taken down"
+        " again.", {rmPost}},
+      {"Clears the log of answered dialogs.", {rmDelete}}},
+     {{"answer", ptString, ndOptional, "yes, no, ok, cancel, abort, retry, ignore, all, close or"
+        " none", {rmPost}},
+      {"times", ptInteger, ndOptional, "For how many dialogs the answer applies, omitted means"
+        " unlimited", {rmPost}},
+      {"name", ptString, ndOptional, "Only dialogs of this class or name", {rmPost}},
+      {"max", ptInteger, ndOptional, "Upper limit of log entries delivered, 0 for the configured"
+        " one", {rmGet}}},
+     {},
+     {{"list_dialogs", {rmGet}}, {"answer_dialogs", {rmPost}}, {"clear_dialogs", {rmDelete}}}},
+    {"/dataset",
+     {rmGet, rmPost},
+     arDataset,
+     {rmPost},
+     {{"Fields and rows of a dataset.", {rmGet}},
+      {"Navigates and edits a dataset.", {rmPost}}},
+     {{"name", ptString, ndRequired, "Name of the dataset"},
+      {"max", ptInteger, ndOptional, "Upper limit of rows delivered, below MaxDatasetRows - 0 or"
+        " omitted means MaxDatasetRows", {rmGet}},
+      {"skip", ptInteger, ndOptional, "Leave out this many rows before delivering, without moving the"
+        " cursor", {rmGet}},
+      {"at", ptString, ndOptional, "current delivers only the record the application is on", {rmGet}},
+      {"op", ptString, ndOptional, "first, prior, next, last, goto, locate, insert, edit, post, cancel,"
+        " delete or refresh", {rmPost}},
+      {"row", ptInteger, ndOptional, "Row to jump to for op=goto, counted from 1", {rmPost}},
+      {"case", ptBoolean, ndOptional, "op=locate: true compares with case, the default ignores"
+        " it", {rmPost}},
+      {"partial", ptBoolean, ndOptional, "op=locate: true takes a value that begins with the one"
+        " given", {rmPost}},
+      {"onerror", ptString, ndOptional, "raise additionally hands an exception to the application's own"
+        " handler", {rmPost}}},
+     {{rmPost}, ctJson, false, "Field values as a JSON object. Required for op=locate, optional for"
+       " insert and edit, ignored by the other operations.", "FieldValues"},
+     {{"get_dataset", {rmGet}}, {"operate_dataset", {rmPost}}}},
+    {"/file",
+     {rmGet, rmPut, rmPost, rmDelete},
+     arFiles,
+     {rmPut, rmPost, rmDelete},
+     {{"Reads a file.", {rmGet}},
+      {"Writes a file, replacing what was there. Written without a byte order mark.", {rmPut}},
+      {"Appends to a file, creating it when it does not exist. Written without a byte order"
+        " mark.", {rmPost}},
+      {"Removes a file.", {rmDelete}}},
+     {{"path", ptString, ndRequiredByHandler, "Relative path below FileRoot"},
+      {"encoding", ptString, ndOptional, "utf8 (default), ansi or base64", {rmGet, rmPut, rmPost}},
+      {"raw", ptBoolean, ndOptional, "true delivers the bytes themselves instead of JSON", {rmGet}}},
+     {{rmPut, rmPost}, ctText, true, "The content to write. With encoding=base64 the Base64 text of the"
+       " bytes."},
+     {{"read_file", {rmGet}, {{"raw", "0"}}},
+      {"write_file", {rmPut}},
+      {"append_file", {rmPost}},
+      {"delete_file", {rmDelete}}}},
+    {"/directory",
+     {rmGet, rmPost, rmDelete},
+     arFiles,
+     {rmPost, rmDelete},
+     {{"Lists what is in a directory.", {rmGet}},
+      {"Creates a directory, intermediate levels included.", {rmPost}},
+      {"Removes a directory. One that is not empty needs recursive=1.", {rmDelete}}},
+     {{"path", ptString, ndOptional, "Relative path below FileRoot, empty means the root itself"},
+      {"pattern", ptString, ndOptional, "File pattern, for instance *.log", {rmGet}},
+      {"recursive", ptBoolean, ndOptional, "GET descends into subdirectories, DELETE also removes a"
+        " directory that is not empty", {rmGet, rmDelete}},
+      {"max", ptInteger, ndOptional, "Upper limit of entries delivered, 0 for the configured one", {rmGet}}},
+     {},
+     {{"list_directory", {rmGet}}, {"create_directory", {rmPost}}, {"delete_directory", {rmDelete}}}},
+    {"/rename",
+     {rmPost},
+     arFiles,
+     TDorvikMethods::Any(),
+     {{"Renames or moves a file or a directory. The target has to lie below FileRoot as well."}},
+     {{"path", ptString, ndRequiredByHandler, "Source"},
+      {"to", ptString, ndRequiredByHandler, "Target"}},
+     {},
+     {{"rename"}}},
+    {"/copy",
+     {rmPost},
+     arFiles,
+     TDorvikMethods::Any(),
+     {{"Copies a file. Directories are refused: moving one costs nothing, copying one has no sensible"
+        " upper limit here. MaxFileBytes applies as it does to writing."}},
+     {{"path", ptString, ndRequiredByHandler, "Source"},
+      {"to", ptString, ndRequiredByHandler, "Target"}},
+     {},
+     {{"copy_file"}}},
+    {"/exceptions",
+     {rmGet, rmDelete},
+     arDiagnostic,
+     {rmDelete},
+     {{"Ring buffer of the exceptions that occurred.", {rmGet}},
+      {"Empties the exception buffer and reports how many entries were discarded.", {rmDelete}}},
+     {{"max", ptInteger, ndOptional, "Upper limit of entries delivered, 0 for the configured one", {rmGet}}},
+     {},
+     {{"list_exceptions", {rmGet}}, {"clear_exceptions", {rmDelete}}}},
+    {"/resume",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Lets an application go that was stopped by an unhandled exception. Without this it goes on by"
+        " itself once nobody has asked anything for HoldIdleTimeout. 409 when nothing is held."}},
+     {},
+     {},
+     {{"resume"}}},
+    {"/terminate",
+     {rmPost},
+     arLifecycle,
+     TDorvikMethods::Any(),
+     {{"Terminates the application. Answers 202 before it goes away."}},
+     {{"force", ptBoolean, ndOptional, "true bypasses FormCloseQuery"},
+      {"delay", ptInteger, ndOptional, "Delay in milliseconds, at least 100"}},
+     {},
+     {{"terminate"}}},
+    {"/restart",
+     {rmPost},
+     arLifecycle,
+     TDorvikMethods::Any(),
+     {{"Terminates the application and starts it again."}},
+     {{"force", ptBoolean, ndOptional, "true bypasses FormCloseQuery"},
+      {"delay", ptInteger, ndOptional, "Delay in milliseconds, at least 100"}},
+     {},
+     {{"restart"}}},
+};
+// clang-format on
+
+using namespace Dorvik::Rules;
+
+template <bool (*Rule)(const TDorvikEndpointShape&)> consteval bool EveryRow() {
+    for (const TDorvikEndpointShape& Row : Rows)
+        if (!Rule(Row))
+            return false;
+    return true;
+}
+
+consteval bool PathsAreUnique() {
+    for (std::size_t I = 0; I < std::size(Rows); ++I)
+        for (std::size_t J = 0; J < I; ++J)
+            if (std::string_view(Rows[I].Path) == Rows[J].Path)
+                return false;
+    return true;
+}
+
+static_assert(EveryRow<PathIsSound>(), "a path is not lower case or lacks its slash");
+static_assert(PathsAreUnique(), "a path comes twice");
+static_assert(EveryRow<SummariesAreSound>(),
+              "a method has no summary, or a summary is empty or names a method the row lacks");
+static_assert(EveryRow<ParamsAreSound>(),
+              "a parameter is unnamed, names a method the row lacks or has a stray stand-in");
+static_assert(EveryRow<BodyAndChangesAreSound>(),
+              "a body or the changing methods name a method the row lacks, or a JSON body has no schema");
+static_assert(EveryRow<ToolsAreSound>(),
+              "a tool or a fixed argument is unnamed, or a tool names a method the "
+              "row lacks");
+
+} // namespace
+
+namespace Dorvik {
+
+std::span<const TDorvikEndpointShape> EndpointShapes() {
+    return Rows;
+}
+
+} // namespace Dorvik
