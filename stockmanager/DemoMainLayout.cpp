@@ -323,6 +323,17 @@ void TMainForm::CreateAgent() {
 }
 
 void TMainForm::ArrangeControls() {
+    // Each label names the editor beside it, for screen readers and clients
+    // that read the accessibility layer.
+    for (const auto& [Label, Editor] :
+         std::initializer_list<std::pair<QLabel*, QWidget*>>{{lblSearch, edtSearch},
+                                                             {lblGroup, cboGroup},
+                                                             {lblDescription, edtDescription},
+                                                             {lblPrice, edtPrice},
+                                                             {lblStock, edtStock},
+                                                             {lblThreshold, trkThreshold},
+                                                             {lblColour, cboColour}})
+        Label->setBuddy(Editor);
     auto* Header = new QHBoxLayout(pnlHeader);
     Header->setContentsMargins(20, 8, 20, 8);
     auto* Titles = new QVBoxLayout;

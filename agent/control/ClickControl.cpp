@@ -1,5 +1,7 @@
 #include "ClickControl.h"
 
+#include "Element.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +60,13 @@ void ClickControl(QWidget* AControl) {
             Button->setFocus(Qt::MouseFocusReason);
     }
     SendMouseClick(AControl, QPoint(AControl->width() / 2, AControl->height() / 2));
+}
+
+void ClickElement(QWidget* AControl, int APart) {
+    if (APart < 0)
+        ClickControl(AControl);
+    else if (AControl)
+        SendMouseClick(AControl, ClickPoint(TElement{AControl, APart}));
 }
 
 } // namespace Dorvik

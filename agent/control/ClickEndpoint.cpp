@@ -3,6 +3,7 @@
 #include "ClickControl.h"
 #include "ComponentPaths.h"
 #include "ControlState.h"
+#include "ElementRefs.h"
 #include "LaterQueue.h"
 #include "ObjectModel.h"
 
@@ -37,14 +38,14 @@ TDorvikResponse HandleClick(const TDorvikParams& AParams) {
         TJson Data = TJson::object();
         Data["path"] = Utf8(ParentPath(Control));
         Data["class"] = Utf8(ClassNameOf(Control));
-        ClickControl(Control);
+        ClickElement(Control, PartNamed(Name));
         Data["clicked"] = true;
         return OkResponse(Data, 200);
     };
     const auto Later = [Name] {
         QWidget* Control = FindControlByPath(Name);
         if (Control && Refusal(Control).isEmpty())
-            ClickControl(Control);
+            ClickElement(Control, PartNamed(Name));
     };
     return RunNowOrLater(Name, Check, Later);
 }

@@ -2,6 +2,7 @@
 
 #include "DorvikApplication.h"
 #include "MainThread.h"
+#include "RefName.h"
 
 #include <QCoreApplication>
 
@@ -71,7 +72,7 @@ TDorvikResponse RunNowOrLater(const QString& AName, const std::function<TDorvikR
             Queue->Add(std::move(Later));
     });
     TJson Data = TJson::object();
-    Data["name"] = Utf8(AName);
+    Data["name"] = Utf8(RefText(AName));
     Data["queued"] = true;
     return OkResponse(Data, 202);
 }

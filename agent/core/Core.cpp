@@ -2,6 +2,7 @@
 
 #include "DorvikApplication.h"
 #include "JsonWriter.h"
+#include "RefName.h"
 
 #include <QCoreApplication>
 
@@ -203,11 +204,11 @@ TDorvikResponse ErrorResponse(const QString& AMessage, int AStatus) {
 }
 
 TDorvikResponse NotFoundResponse(const QString& AWhat, const QString& AName) {
-    return ErrorResponse(QStringLiteral("No such ") + AWhat + QStringLiteral(": ") + AName, 404);
+    return ErrorResponse(QStringLiteral("No such ") + AWhat + QStringLiteral(": ") + RefText(AName), 404);
 }
 
 TDorvikResponse ConflictResponse(const QString& A, const QString& B, const QString& C) {
-    return ErrorResponse(A + u' ' + B + u' ' + C, 409);
+    return ErrorResponse(A + u' ' + RefText(B) + u' ' + C, 409);
 }
 
 QString WithOptions(const QString& AMethods) {

@@ -49,12 +49,20 @@ constexpr bool SummariesAreSound(const TDorvikEndpointShape& ARow) {
     return true;
 }
 
+constexpr bool Declares(const TDorvikEndpointShape& ARow, const char* AName) {
+    for (const TDorvikParam& Param : ARow.Params)
+        if (Named(Param.Name) && Named(AName) && std::string_view(Param.Name) == AName)
+            return true;
+    return false;
+}
+
 constexpr bool ParamsAreSound(const TDorvikEndpointShape& ARow) {
     for (const TDorvikParam& Param : ARow.Params) {
         if (!Named(Param.Name) || !Param.Description || !Within(Param.Methods, ARow.Methods))
             return false;
-        // A stand-in only means something where routing does the check.
-        if (Param.StandIn && (Param.Need != ndRequired || !Named(Param.StandIn)))
+        // A stand-in is a parameter of the row itself.
+        if (Param.StandIn &&
+            (!Declares(ARow, Param.StandIn) || std::string_view(Param.StandIn) == Param.Name))
             return false;
     }
     return true;

@@ -56,7 +56,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      {},
      {{"The control tree of a form: where things sit and what state they are in. With a class filter the"
         " tree keeps its shape and loses the branches that lead to no match."}},
-     {{"name", ptString, ndOptional, "Form name or form class, empty for all forms"},
+     {{"name", ptString, ndOptional, "Form name or form class, empty for all forms", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"},
       {"props", ptString, ndOptional, "1 for the published properties, all for the public ones too, or"
         " a comma-separated list"},
       {"depth", ptInteger, ndOptional, "Maximum nesting depth, 0 for unlimited"},
@@ -86,7 +87,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      {{"One component with all its properties, published and public. With sub= the properties of one of"
         " its sub-objects instead - a font, a set of constraints - which have no name of their own and are"
         " therefore reached through the component that owns them."}},
-     {{"name", ptString, ndRequired, "Name or path, for instance frmMain.pnlLeft.btnSave"},
+     {{"name", ptString, ndRequired, "Name or path, for instance frmMain.pnlLeft.btnSave", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"sub", ptString, ndOptional, "Sub-object, for instance Font or Constraints, dotted for deeper"},
       {"max", ptInteger, ndOptional, "Upper limit for the lines of a list property, 0 for the"
         " configured one"}},
@@ -113,7 +115,8 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"Writes the picture of a form or element as PNG to a file below FileRoot (path=) instead of"
         " answering with it.", {rmPost}}},
      {{"name", ptString, ndOptional, "This form or element - one without a window of its own is cut out"
-        " of the picture of the window it sits in"},
+        " of the picture of the window it sits in", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"active", ptBoolean, ndOptional, "true takes the form that is active right now"},
       {"path", ptString, ndOptional, "Write to this file below FileRoot instead of answering with the"
         " image", {rmPost}},
@@ -125,7 +128,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      arInspect,
      {},
      {{"Waits for a condition and reports whether it came true. 408 when it did not."}},
-     {{"name", ptString, ndOptional, "Wait for this form or element, a form also by its class"},
+     {{"name", ptString, ndOptional, "Wait for this form or element, a form also by its class", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"idle", ptBoolean, ndOptional, "true waits until the main thread is free"},
       {"exception", ptBoolean, ndOptional, "true waits for an unhandled exception to stop the"
         " application"},
@@ -141,7 +145,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      {{"Reads a property.", {rmGet}},
       {"Sets a property and answers with the value read back from the object.", {rmPost}},
       {"Empties a picture property. Nothing else can be emptied - a number has no such state.", {rmDelete}}},
-     {{"name", ptString, ndRequiredByHandler, "Name or path of the component"},
+     {{"name", ptString, ndRequiredByHandler, "Name or path of the component", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"prop", ptString, ndRequiredByHandler, "Name of the property"},
       {"sub", ptString, ndOptional, "Read or set the property on this sub-object, for instance Font"},
       {"max", ptInteger, ndOptional, "Upper limit for the lines of a list property, 0 for the"
@@ -161,7 +166,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      {rmPost},
      {{"Where the focus is.", {rmGet}},
       {"Moves the focus and reports where it actually landed.", {rmPost}}},
-     {{"name", ptString, ndRequired, "Target of the focus", {rmPost}}},
+     {{"name", ptString, ndRequired, "Target of the focus", {rmPost}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12", {rmPost}}},
      {},
      {{"get_focus", {rmGet}}, {"set_focus", {rmPost}}}},
     {"/action",
@@ -180,7 +186,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      TDorvikMethods::Any(),
      {{"Clicks a control: its Click method, or for a check box or radio button what a real click does to"
         " it."}},
-     {{"name", ptString, ndRequired, "Name or path of the control"},
+     {{"name", ptString, ndRequired, "Name or path of the control", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"async", ptBoolean, ndOptional, "true answers 202 at once and clicks afterwards - for a click"
         " that opens a modal dialog"}},
      {},
@@ -191,7 +198,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      TDorvikMethods::Any(),
      {{"Types text or sends one key into an element of this application. Works while the window is"
         " covered or in the background - nothing goes through the keyboard of the system."}},
-     {{"name", ptString, ndRequiredByHandler, "The element it goes to"},
+     {{"name", ptString, ndRequiredByHandler, "The element it goes to", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"text", ptString, ndOptional, "Text to type"},
       {"key", ptString, ndOptional, "Key name, for instance Return, Tab, F4"},
       {"ctrl", ptBoolean, ndOptional, "Refused with 400 - a modifier is a key state and a message"
@@ -206,7 +214,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      {rmPost},
      {{"The state of a window and whether the application is in front.", {rmGet}},
       {"Changes the state of a window and can bring it forward.", {rmPost}}},
-     {{"name", ptString, ndOptional, "Form name, path or class, empty for the main form"},
+     {{"name", ptString, ndOptional, "Form name, path or class, empty for the main form", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"},
       {"state", ptString, ndOptional, "normal, minimized or maximized", {rmPost}},
       {"foreground", ptBoolean, ndOptional, "true brings the window to the front", {rmPost}}},
      {},
@@ -219,7 +228,8 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"Moves the pointer and clicks.", {rmPost}}},
      {{"x", ptInteger, ndOptional, "Screen coordinate", {rmPost}},
       {"y", ptInteger, ndOptional, "Screen coordinate", {rmPost}},
-      {"name", ptString, ndOptional, "Instead of coordinates: the centre of this element", {rmPost}},
+      {"name", ptString, ndOptional, "Instead of coordinates: the centre of this element", {rmPost}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12", {rmPost}},
       {"click", ptString, ndOptional, "left, right or middle, empty to move only", {rmPost}}},
      {},
      {{"get_mouse", {rmGet}}, {"move_mouse", {rmPost}}}},
@@ -351,6 +361,35 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"delay", ptInteger, ndOptional, "Delay in milliseconds, at least 100"}},
      {},
      {{"restart"}}},
+    {"/snapshot",
+     {rmGet},
+     arInspect,
+     {},
+     {{"What a person sees on a form, compact: one line per element they can act on or read, with its"
+        " role, name, value, states and a ref (e12) that every operation takes instead of name. Start"
+        " here; narrow a large form with root= or depth=."}},
+     {{"form", ptString, ndOptional, "A form's name, path or ref - the active form, else the main form,"
+        " when omitted"},
+      {"all", ptBoolean, ndOptional, "true takes every visible form, modal ones first"},
+      {"root", ptString, ndOptional, "Only this element and what is below it, by ref or path"},
+      {"filter", ptString, ndOptional, "interactive (the default): what a person acts on or reads, and"
+        " the containers that head it; all: every visible widget"},
+      {"depth", ptInteger, ndOptional, "Levels below the first line, none for every level"},
+      {"max", ptInteger, ndOptional, "Upper limit of characters, 16000 when omitted"}},
+     {},
+     {{"snapshot"}}},
+    {"/find",
+     {rmGet},
+     arInspect,
+     {},
+     {{"Elements on every visible form whose name, text or value matches, each as its snapshot line"
+        " with its ref and its form - on pages in front or not."}},
+     {{"text", ptString, ndRequired, "What to look for: contained, case ignored"},
+      {"regex", ptBoolean, ndOptional, "true reads text as a regular expression"},
+      {"role", ptString, ndOptional, "Only elements of this role, for instance button or textbox"},
+      {"max", ptInteger, ndOptional, "Upper limit of matches delivered, 0 for the configured one"}},
+     {},
+     {{"find"}}},
 };
 // clang-format on
 

@@ -17,6 +17,7 @@
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 #include "Screenshot.h"
+#include "SnapshotEndpoint.h"
 #include "TimeEndpoint.h"
 #include "WaitEndpoint.h"
 #include "WindowEndpoint.h"
@@ -83,6 +84,9 @@ const QHash<QString, TDorvikHandler>& Handlers() {
          [](const TDorvikCall& C) { return HandleScreenshot(C.Context, C.Method, C.Params); }},
         {QStringLiteral("/action"), [](const TDorvikCall& C) { return HandleAction(C.Params); }},
         {QStringLiteral("/click"), [](const TDorvikCall& C) { return HandleClick(C.Params); }},
+        {QStringLiteral("/snapshot"),
+         [](const TDorvikCall& C) { return HandleSnapshot(&C.Agent, C.Params); }},
+        {QStringLiteral("/find"), [](const TDorvikCall& C) { return HandleFind(C.Context, C.Params); }},
         {QStringLiteral("/wait"),
          [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),

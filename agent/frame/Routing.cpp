@@ -9,6 +9,7 @@
 #include "MainThread.h"
 #include "McpServer.h"
 #include "ObjectModel.h"
+#include "RefParams.h"
 #include "RouteTable.h"
 #include "UrlCodec.h"
 
@@ -99,14 +100,19 @@ TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointShape& ARow, TDorvikMet
                 QStringLiteral(" is described but not dispatched - this is a bug in the "
                                "component."),
             500);
+    // A ref takes the place of the name it stands in for before anything
+    // reads the name.
+    TDorvikParams Params = AParams;
+    if (std::optional<TDorvikResponse> Refused = Dorvik::TakeRef(ARow, AMethod, Params))
+        return *Refused;
     // The one check of required parameters, after routing's own refusals:
     // the handlers it serves checked it before anything else.
-    if (const TDorvikParam* Missing = Dorvik::MissingParam(ARow, AMethod, AParams))
+    if (const TDorvikParam* Missing = Dorvik::MissingParam(ARow, AMethod, Params))
         return Dorvik::ErrorResponse(
             Dorvik::Format(QStringLiteral("Parameter %s is required."), QString::fromLatin1(Missing->Name)),
             400);
     const TDorvikContext C = Context();
-    return Handler(TDorvikCall{*this, C, AMethod, APath, AParams, ABody});
+    return Handler(TDorvikCall{*this, C, AMethod, APath, Params, ABody});
 }
 
 TDorvikResponse Dorvik::HandlePing(const TDorvikCall& ACall) {

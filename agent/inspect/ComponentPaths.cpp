@@ -1,6 +1,7 @@
 #include "ComponentPaths.h"
 
 #include "Core.h"
+#include "ElementRefs.h"
 #include "ObjectModel.h"
 
 #include <QHash>
@@ -204,6 +205,8 @@ QString ParentPath(const QWidget* AControl) {
 }
 
 QObject* FindByOwnerPath(const QString& AName) {
+    if (IsRefName(AName))
+        return ResolveRef(RefText(AName)).Object;
     if (IsBlank(AName))
         return nullptr;
     const bool Dotted = AName.contains(u'.');
@@ -220,6 +223,8 @@ QObject* FindByOwnerPath(const QString& AName) {
 }
 
 QWidget* FindInControlTree(const QString& AName) {
+    if (IsRefName(AName))
+        return AsControl(ResolveRef(RefText(AName)).Object);
     if (IsBlank(AName))
         return nullptr;
     const bool Dotted = AName.contains(u'.');
@@ -259,6 +264,8 @@ bool MatchesClass(const QObject* AComponent, const QString& AClassFilter, bool A
 bool FormMatches(const QWidget* AForm, const QString& AName) {
     if (!AForm)
         return false;
+    if (IsRefName(AName))
+        return ResolveRef(RefText(AName)).Object == AForm;
     if ((!AForm->objectName().isEmpty() && SameText(AForm->objectName(), AName)) ||
         SameText(ClassNameOf(AForm), AName))
         return true;

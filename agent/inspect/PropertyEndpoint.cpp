@@ -3,6 +3,7 @@
 #include "MainThread.h"
 #include "Pictures.h"
 #include "PropertyPaths.h"
+#include "RefName.h"
 #include "SettingsGuard.h"
 #include "ValueConversion.h"
 #include "ValueRendering.h"
@@ -32,7 +33,7 @@ TDorvikResponse MissingParameters() {
 // The keys every answer starts with.
 TJson CommonKeys(const TPropertyRequest& ARequest, const TDorvikProperty& AProperty, bool AWithType) {
     TJson Data = TJson::object();
-    Data["name"] = Utf8(ARequest.Name);
+    Data["name"] = Utf8(RefText(ARequest.Name));
     if (!ARequest.Sub.isEmpty())
         Data["sub"] = Utf8(ARequest.Sub);
     Data["property"] = Utf8(AProperty.Name);

@@ -3,6 +3,8 @@
 #include "McpServer.h"
 #include "McpTools.h"
 
+#include <algorithm>
+
 namespace Dorvik {
 
 namespace {
@@ -153,7 +155,11 @@ TJson CustomCall(const TDorvikContext& AContext, const TJson* AArguments) {
 
 } // namespace
 
-QString ValidateToolArguments(const TJson& ASchema, const TJson* AArguments) {
+QString ValidateToolArguments(const TJson& ASchema, const TJson* AArguments, const TStandIns& AStandIns) {
+    const auto Given = [AArguments](const std::string& AName) {
+        const TJson* Value = JsonMember(AArguments, AName.c_str());
+        return Value && !Value->is_null();
+    };
     const TJson* Properties = JsonMember(&ASchema, "properties");
     if (AArguments) {
         for (auto It = AArguments->begin(); It != AArguments->end(); ++It) {
@@ -178,19 +184,21 @@ QString ValidateToolArguments(const TJson& ASchema, const TJson* AArguments) {
     }
     if (const TJson* Required = JsonMember(&ASchema, "required"))
         for (const TJson& Name : *Required) {
-            const TJson* Value = Name.is_string()
-                                     ? JsonMember(AArguments, Name.get_ref<const std::string&>().c_str())
-                                     : nullptr;
-            if (!Value || Value->is_null())
-                return Format(QStringLiteral("Missing argument %s."),
-                              Name.is_string() ? StringOf(Name) : QString());
+            if (Name.is_string() && Given(Name.get_ref<const std::string&>()))
+                continue;
+            const QString Missing = Name.is_string() ? StringOf(Name) : QString();
+            const auto StandIn =
+                std::find_if(AStandIns.begin(), AStandIns.end(),
+                             [&Missing](const auto& APair) { return APair.first == Missing; });
+            if (StandIn == AStandIns.end() || !Given(StandIn->second.toStdString()))
+                return Format(QStringLiteral("Missing argument %s."), Missing);
         }
     return {};
 }
 
 QString ArgumentsToParams(const TJson& ASchema, const TJson* AArguments, TDorvikParams& AParams,
-                          QString& ABody) {
-    const QString Message = ValidateToolArguments(ASchema, AArguments);
+                          QString& ABody, const TStandIns& AStandIns) {
+    const QString Message = ValidateToolArguments(ASchema, AArguments, AStandIns);
     if (!Message.isEmpty() || !AArguments)
         return Message;
     for (auto It = AArguments->begin(); It != AArguments->end(); ++It) {
@@ -295,7 +303,11 @@ TJson ToolsCallResult(const TDorvikContext& AContext, const TJson* AParams) {
         throw EDorvikMcpError(-32602, QStringLiteral("Invalid params: unknown tool ") + ToolName + u'.');
     TDorvikParams Params;
     QString Body;
-    const QString Message = ArgumentsToParams(ToolInputSchema(*Tool), Arguments, Params, Body);
+    TStandIns StandIns;
+    for (const TDorvikParam& Param : ParamsFor(*Tool->Row, Tool->Method))
+        if (Param.StandIn)
+            StandIns.append({QString::fromLatin1(Param.Name), QString::fromLatin1(Param.StandIn)});
+    const QString Message = ArgumentsToParams(ToolInputSchema(*Tool), Arguments, Params, Body, StandIns);
     if (!Message.isEmpty())
         return ArgumentError(Message);
     for (const TDorvikFixedArg& Arg : Tool->Shape->Fixed)

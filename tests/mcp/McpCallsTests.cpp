@@ -84,7 +84,12 @@ TEST_F(McpCalls, ArgumentsBecomeParametersAndBody) {
     CallTool(Agent, "send_keys", {{"name", "edt"}, {"text", "x"}});
     EXPECT_EQ(Agent.Params, (QStringList{"name=edt", "text=x"}));
     EXPECT_EQ(Text(CallTool(Agent, "send_keys", {{"name", "edt"}, {"ctrl", true}})),
-              "Unknown argument ctrl - this tool takes: name, text, key.");
+              "Unknown argument ctrl - this tool takes: name, ref, text, key.");
+
+    // A ref stands in for the required name; routing checks it.
+    CallTool(Agent, "click", {{"ref", "e5"}});
+    EXPECT_EQ(Agent.Params, QStringList{"ref=e5"});
+    EXPECT_EQ(Text(CallTool(Agent, "click", {{"async", true}})), "Missing argument name.");
 
     CallTool(Agent, "get_screenshot", {{"name", "MainForm"}});
     EXPECT_EQ(Agent.Params, (QStringList{"name=MainForm", "raw=0"}));

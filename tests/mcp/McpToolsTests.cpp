@@ -30,11 +30,11 @@ const std::string ClosedFilesAndLifecycle =
 
 } // namespace
 
-TEST(McpToolTable, FortyToolsInTableOrder) {
+TEST(McpToolTable, FortyTwoToolsInTableOrder) {
     const QList<TDorvikMcpTool> Tools = BuildToolTable();
-    ASSERT_EQ(Tools.size(), 40);
+    ASSERT_EQ(Tools.size(), 42);
     EXPECT_EQ(Tools.first().Name, QStringLiteral("ping"));
-    EXPECT_EQ(Tools.last().Name, QStringLiteral("restart"));
+    EXPECT_EQ(Tools.last().Name, QStringLiteral("find"));
     const auto Screenshot = FindTool(QStringLiteral("get_screenshot"));
     ASSERT_TRUE(Screenshot);
     EXPECT_EQ(Screenshot->Method, rmGet);
@@ -93,10 +93,10 @@ TEST(McpToolTable, ToolOfAMethod) {
     EXPECT_TRUE(Rules::ToolsAreSound(Special));
 }
 
-TEST(McpToolList, DefaultAccessOffers29Tools) {
+TEST(McpToolList, DefaultAccessOffers31Tools) {
     TDorvikAgent Agent;
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 29u);
+    EXPECT_EQ(Names.size(), 31u);
     for (const char* Missing : {"read_file", "copy_file", "terminate", "restart", "custom"})
         EXPECT_EQ(std::count(Names.begin(), Names.end(), Missing), 0) << Missing;
     EXPECT_TRUE(EndsWith(Instructions(Agent), ClosedFilesAndLifecycle)) << Instructions(Agent);
@@ -123,7 +123,7 @@ TEST(McpToolList, FileToolsWithoutAFileRoot) {
     TDorvikAgent Agent;
     Agent.SetFileAccess(acFull);
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 38u);
+    EXPECT_EQ(Names.size(), 40u);
     EXPECT_TRUE(EndsWith(Instructions(Agent),
                          " FileRoot is empty in this installation, so the file tools answer 404 "
                          "for every path."));
@@ -152,7 +152,7 @@ TEST(McpToolList, CursorIsRefused) {
         A.Json["error"]["message"],
         "Invalid params: unknown cursor - tools/list hands out every tool in one page and never issues one.");
     EXPECT_EQ(McpCall(Agent, McpRequest("tools/list", {{"cursor", nullptr}})).Json["result"]["tools"].size(),
-              29u);
+              31u);
 }
 
 TEST(McpToolList, SchemasAndAnnotations) {
@@ -178,7 +178,7 @@ TEST(McpToolList, SchemasAndAnnotations) {
     std::vector<std::string> KeyNames;
     for (auto It = Keys.begin(); It != Keys.end(); ++It)
         KeyNames.push_back(It.key());
-    EXPECT_EQ(KeyNames, (std::vector<std::string>{"name", "text", "key"}));
+    EXPECT_EQ(KeyNames, (std::vector<std::string>{"name", "ref", "text", "key"}));
     EXPECT_EQ(ByName["write_file"]["inputSchema"]["required"].dump(), R"(["path","content"])");
     EXPECT_EQ(ByName["set_property"]["annotations"]["idempotentHint"], false);
     EXPECT_EQ(ByName["get_property"]["inputSchema"]["required"].dump(), R"(["name","prop"])");

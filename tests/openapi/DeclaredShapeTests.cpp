@@ -100,16 +100,18 @@ TEST(DescriptionParameters, MethodListsOfTheTable) {
         QStringList Expected;
     };
     const TCase Cases[] = {
-        {"/screenshot", rmGet, {u"name"_qs, u"active"_qs, u"raw"_qs}},
-        {"/screenshot", rmPost, {u"name"_qs, u"active"_qs, u"path"_qs, u"raw"_qs}},
+        {"/screenshot", rmGet, {u"name"_qs, u"ref"_qs, u"active"_qs, u"raw"_qs}},
+        {"/screenshot", rmPost, {u"name"_qs, u"ref"_qs, u"active"_qs, u"path"_qs, u"raw"_qs}},
         {"/file", rmGet, {u"path"_qs, u"encoding"_qs, u"raw"_qs}},
         {"/file", rmPut, {u"path"_qs, u"encoding"_qs}},
         {"/file", rmPost, {u"path"_qs, u"encoding"_qs}},
         {"/file", rmDelete, {u"path"_qs}},
-        {"/property", rmGet, {u"name"_qs, u"prop"_qs, u"sub"_qs, u"max"_qs, u"skip"_qs, u"raw"_qs}},
-        {"/property", rmPost, {u"name"_qs, u"prop"_qs, u"sub"_qs, u"value"_qs}},
+        {"/property",
+         rmGet,
+         {u"name"_qs, u"ref"_qs, u"prop"_qs, u"sub"_qs, u"max"_qs, u"skip"_qs, u"raw"_qs}},
+        {"/property", rmPost, {u"name"_qs, u"ref"_qs, u"prop"_qs, u"sub"_qs, u"value"_qs}},
         {"/focus", rmGet, {}},
-        {"/focus", rmPost, {u"name"_qs}},
+        {"/focus", rmPost, {u"name"_qs, u"ref"_qs}},
         {"/nop", rmGet, {}},
     };
     for (const TCase& Case : Cases)
@@ -141,16 +143,18 @@ TEST(DescriptionParameters, FieldsAsWritten) {
 
 TEST(DescriptionParameters, OpenApiObjects) {
     const QList<TDorvikParam> Params = ParamsFor(Row("/component"), rmGet);
-    ASSERT_EQ(Params.size(), 3);
+    ASSERT_EQ(Params.size(), 4);
     EXPECT_EQ(JsonText(ParameterJson(Params[0])),
               R"({"name":"name","in":"query","required":true,"description":"Name or path, for instance )"
               R"(frmMain.pnlLeft.btnSave","schema":{"type":"string"}})");
     const TJson Array = ParametersJson(Params);
     ASSERT_TRUE(Array.is_array());
-    ASSERT_EQ(Array.size(), 3u);
-    EXPECT_EQ(Array[2]["name"], "max");
-    EXPECT_EQ(Array[2]["required"], false);
-    EXPECT_EQ(Array[2]["schema"]["type"], "integer");
+    ASSERT_EQ(Array.size(), 4u);
+    EXPECT_EQ(Array[1]["name"], "ref");
+    EXPECT_EQ(Array[1]["required"], false);
+    EXPECT_EQ(Array[3]["name"], "max");
+    EXPECT_EQ(Array[3]["required"], false);
+    EXPECT_EQ(Array[3]["schema"]["type"], "integer");
     EXPECT_EQ(JsonText(ParametersJson({})), "[]");
 }
 
@@ -162,15 +166,36 @@ TEST(DescriptionParameters, RefusedRows) {
         {"a method the row lacks",
          {"/x", {rmGet}, arSystem, {}, {}, {{"a", ptString, ndOptional, "x", {rmPost}}}},
          false},
-        // A stand-in needs the check routing does.
+        // A stand-in is another parameter of the row, whoever checks the one it stands in for.
         {"a stand-in where routing checks",
-         {"/x", {rmGet}, arSystem, {}, {}, {{"a", ptString, ndRequired, "x", {}, "b"}}},
+         {"/x",
+          {rmGet},
+          arSystem,
+          {},
+          {},
+          {{"a", ptString, ndRequired, "x", {}, "b"}, {"b", ptString, ndOptional, "y"}}},
          true},
         {"a stand-in where the handler checks",
-         {"/x", {rmGet}, arSystem, {}, {}, {{"a", ptString, ndRequiredByHandler, "x", {}, "b"}}},
-         false},
+         {"/x",
+          {rmGet},
+          arSystem,
+          {},
+          {},
+          {{"a", ptString, ndRequiredByHandler, "x", {}, "b"}, {"b", ptString, ndOptional, "y"}}},
+         true},
         {"a stand-in for an optional one",
-         {"/x", {rmGet}, arSystem, {}, {}, {{"a", ptString, ndOptional, "x", {}, "b"}}},
+         {"/x",
+          {rmGet},
+          arSystem,
+          {},
+          {},
+          {{"a", ptString, ndOptional, "x", {}, "b"}, {"b", ptString, ndOptional, "y"}}},
+         true},
+        {"a stand-in the row does not declare",
+         {"/x", {rmGet}, arSystem, {}, {}, {{"a", ptString, ndRequired, "x", {}, "b"}}},
+         false},
+        {"a parameter standing in for itself",
+         {"/x", {rmGet}, arSystem, {}, {}, {{"a", ptString, ndRequired, "x", {}, "a"}}},
          false},
     };
     ExpectRule(Rules::ParamsAreSound, Cases);

@@ -123,7 +123,7 @@ TEST(OpenApiDocument, PathsFollowTheTable) {
     std::vector<std::string> Expected;
     for (const TDorvikEndpointDoc& Row : EndpointTable())
         Expected.push_back(Utf8(Row.Path));
-    ASSERT_EQ(Expected.size(), 28u);
+    ASSERT_EQ(Expected.size(), 30u);
     EXPECT_EQ(Keys(DocumentOf(C)["paths"]), Expected);
 
     C.HasCustomHandler = true;
@@ -263,16 +263,16 @@ TEST(OpenApiDocument, ResponsesPerOperation) {
                   R"({"application/json":{"schema":{"$ref":"#/components/schemas/Answer"}}}})")
             << Where;
     }
-    EXPECT_EQ(Count, 43 + 4) << "every method of the table, then the custom ones";
+    EXPECT_EQ(Count, 45 + 4) << "every method of the table, then the custom ones";
 }
 
 TEST(OpenApiDocument, ParametersAndBodies) {
     TJson Paths = DocumentOf(DefaultContext())["paths"];
     EXPECT_EQ(ParameterNames(Paths["/property"]["get"]),
-              (std::vector<std::string>{"name", "prop", "sub", "max", "skip", "raw"}));
+              (std::vector<std::string>{"name", "ref", "prop", "sub", "max", "skip", "raw"}));
     EXPECT_FALSE(Paths["/property"]["get"].contains("requestBody"));
     const TJson& Set = Paths["/property"]["post"];
-    EXPECT_EQ(ParameterNames(Set), (std::vector<std::string>{"name", "prop", "sub", "value"}));
+    EXPECT_EQ(ParameterNames(Set), (std::vector<std::string>{"name", "ref", "prop", "sub", "value"}));
     EXPECT_EQ(JsonText(Set["parameters"][0]),
               R"({"name":"name","in":"query","required":true,"description":"Name or path of the component",)"
               R"("schema":{"type":"string"}})");

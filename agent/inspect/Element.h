@@ -1,0 +1,51 @@
+#pragma once
+// One thing a person sees on the screen or uses: a widget, or a part of one
+// that has no object of its own (a tab of a tab bar, an item of a menu bar).
+// Its role, name, value and states come from Qt's accessibility layer, which
+// every standard widget fills; names fall back to the buddy label, the
+// widget's text and its object name. Main thread only.
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace Dorvik {
+
+struct TElement {
+    QWidget* Widget = nullptr;
+    int Part = -1; // the index of an accessible child of Widget; -1: the widget itself
+};
+
+struct TElementInfo {
+    QString Role; // "button", "textbox", ...; "" where the accessibility layer says nothing
+    QString Name;
+    QString Value;
+    QString Extra; // rows=20 columns=9, items=4
+    bool HasValue = false;
+    bool Checked = false;
+    bool Mixed = false;
+    bool Selected = false;
+    bool Disabled = false;
+    bool ReadOnly = false;
+    bool Modal = false;
+    bool Focused = false;
+};
+
+TElementInfo DescribeElement(const TElement& AElement);
+
+// How many parts a widget shows as elements of their own (tabs, menu bar
+// items); 0 for the others.
+int PartCount(QWidget* AWidget);
+
+// Where a person would click it, in its widget's coordinates.
+QPoint ClickPoint(const TElement& AElement);
+
+// Roles a person acts on or reads, and roles of containers that only head
+// what they group.
+bool IsInteractiveRole(const QString& ARole);
+bool IsHeadingRole(const QString& ARole);
+// Roles whose widget's inner widgets are its own business (a spin box's
+// line edit, a table's viewport).
+bool IsLeafRole(const QString& ARole);
+
+} // namespace Dorvik
