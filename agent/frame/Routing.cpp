@@ -1,7 +1,7 @@
 // From a request's method and path to the handler that answers it: the base
 // path, the endpoint table, access levels, method checks and the routes.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 
 #include "ExceptionMonitor.h"
 #include "JsonWriter.h"
@@ -26,7 +26,7 @@ TDorvikResponse MethodRefused(const QString& AMessage, const QString& AAllowed) 
 
 } // namespace
 
-bool TDorvikAgent::StripBasePath(const QString& ABasePath, const QString& APath, QString& ARest) {
+bool TDorvikAgentPrivate::StripBasePath(const QString& ABasePath, const QString& APath, QString& ARest) {
     if (ABasePath.isEmpty()) {
         ARest = APath;
         return true;
@@ -45,11 +45,16 @@ bool TDorvikAgent::StripBasePath(const QString& ABasePath, const QString& APath,
 }
 
 bool TDorvikAgent::StripBasePath(const QString& APath, QString& ARest) const {
-    return StripBasePath(BasePath(), APath, ARest);
+    return TDorvikAgentPrivate::StripBasePath(BasePath(), APath, ARest);
 }
 
 TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QString& APath,
                                               const TDorvikParams& AParams, const QString& ABody) {
+    return FPrivate->DispatchRequest(AMethod, APath, AParams, ABody);
+}
+
+TDorvikResponse TDorvikAgentPrivate::DispatchRequest(const QString& AMethod, const QString& APath,
+                                                     const TDorvikParams& AParams, const QString& ABody) {
     const TSettings S = Settings();
     QString Rest;
     if (!StripBasePath(S.BasePath, APath, Rest))
@@ -89,9 +94,9 @@ TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QStr
     return Route(Row, M, APath, AParams, ABody);
 }
 
-TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QString& AMethod,
-                                    const QString& APath, const TDorvikParams& AParams,
-                                    const QString& ABody) {
+TDorvikResponse TDorvikAgentPrivate::Route(const TDorvikEndpointDoc& ARow, const QString& AMethod,
+                                           const QString& APath, const TDorvikParams& AParams,
+                                           const QString& ABody) {
     const TDorvikHandler Handler = Dorvik::HandlerFor(ARow.Path);
     if (!Handler)
         return Dorvik::ErrorResponse(
@@ -99,8 +104,8 @@ TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointDoc& ARow, const QStrin
                 QStringLiteral(" is described but not dispatched - this is a bug in the "
                                "component."),
             500);
-    const TDorvikContext C = Context();
-    return Handler(TDorvikCall{*this, C, AMethod, APath, AParams, ABody});
+    const TDorvikContext C = FAgent.Context();
+    return Handler(TDorvikCall{FAgent, C, AMethod, APath, AParams, ABody});
 }
 
 TDorvikResponse Dorvik::HandlePing(const TDorvikCall& ACall) {
