@@ -5,6 +5,7 @@
 
 #include "BenchProcess.h"
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -6,6 +6,7 @@
 #include "BenchProcess.h"
 #include "DataModule.h"
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 #include "SqlConnection.h"
 #include "SqlDataSet.h"
 

@@ -29,8 +29,6 @@ install(TARGETS dorvikagent dorvikhttp dorvikdata EXPORT DorvikAgentTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/DorvikAgent)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/agent/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/DorvikAgent
         FILES_MATCHING PATTERN "*.h")
-# DorvikAgent.h names the server's types from here.
-install(FILES ${PROJECT_SOURCE_DIR}/agent/http/HttpTypes.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/DorvikAgent/http)
 install(EXPORT DorvikAgentTargets NAMESPACE Dorvik:: DESTINATION ${DORVIK_PACKAGE_DIR})
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/DorvikAgentConfig.cmake.in

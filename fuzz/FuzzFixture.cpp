@@ -1,5 +1,6 @@
 #include "FuzzFixture.h"
 
+#include "Enumerators.h"
 #include "FuzzSupport.h"
 
 #include <QComboBox>

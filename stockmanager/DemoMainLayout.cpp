@@ -308,13 +308,13 @@ void TMainForm::CreateAgent() {
     const QString PageOrigin = QStringLiteral("http://127.0.0.1:%1").arg(FOptions.PagePort);
     Agent->BeginLoading();
     Agent->ReadStoredProperty(QStringLiteral("Port"), FOptions.AgentPort);
-    Agent->ReadStoredProperty(QStringLiteral("AuthMode"), QVariant::fromValue(amToken));
+    Agent->ReadStoredProperty(QStringLiteral("AuthMode"), QVariant::fromValue(Dorvik::amToken));
     Agent->ReadStoredProperty(QStringLiteral("AuthToken"), FOptions.Token);
     Agent->ReadStoredProperty(QStringLiteral("AllowOrigin"), PageOrigin);
     for (const char* Area : {"InspectAccess", "ControlAccess", "DatasetAccess", "DiagnosticAccess"})
-        Agent->ReadStoredProperty(QString::fromLatin1(Area), QVariant::fromValue(acFull));
+        Agent->ReadStoredProperty(QString::fromLatin1(Area), QVariant::fromValue(Dorvik::acFull));
     for (const char* Area : {"FileAccess", "LifecycleAccess"})
-        Agent->ReadStoredProperty(QString::fromLatin1(Area), QVariant::fromValue(acDenied));
+        Agent->ReadStoredProperty(QString::fromLatin1(Area), QVariant::fromValue(Dorvik::acDenied));
     // The request log can be switched off for load measurements.
     Agent->ReadStoredProperty(QStringLiteral("LogRequests"),
                               qEnvironmentVariable("STOCKMANAGER_LOG_REQUESTS") != QStringLiteral("0"));

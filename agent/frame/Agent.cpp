@@ -1,7 +1,7 @@
 // TDorvikAgent: construction, properties, the address, the per-request
 // context and the loading of stored settings.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 #include "http/HttpServer.h"
 
 #include "DialogWatcher.h"
@@ -16,17 +16,18 @@
 #include <QMetaProperty>
 #include <QWidget>
 
-TDorvikAgent::TDorvikAgent(QObject* AOwner)
-    : QObject(AOwner), FLifeRef(std::make_shared<TDorvikLifeline>()),
+using TSettings = TDorvikAgentPrivate::TSettings;
+
+TDorvikAgentPrivate::TDorvikAgentPrivate(TDorvikAgent& AAgent)
+    : FAgent(AAgent), FLifeRef(std::make_shared<TDorvikLifeline>()),
       FExceptionMonitor(
-          std::make_unique<TDorvikExceptionMonitor>(this, [this](const QString& ALine) { Log(ALine); })) {
-    FDialogs = std::make_unique<TDorvikDialogWatcher>(this, [this](const QString& ALine) { Log(ALine); });
-    // The window the agent sits on is the first form a client sees.
-    if (auto* Widget = qobject_cast<QWidget*>(AOwner))
-        Dorvik::NoteForm(Widget->window());
+          std::make_unique<TDorvikExceptionMonitor>(&AAgent, [this](const QString& ALine) { Log(ALine); })) {
+    FDialogs = std::make_unique<TDorvikDialogWatcher>(&AAgent, [this](const QString& ALine) { Log(ALine); });
 }
 
-TDorvikAgent::~TDorvikAgent() {
+TDorvikAgentPrivate::~TDorvikAgentPrivate() = default;
+
+void TDorvikAgentPrivate::Dismantle() {
     FDestroying = true;
     FLifeRef->Alive = false;
     FStopPending = false;
@@ -36,11 +37,26 @@ TDorvikAgent::~TDorvikAgent() {
     FExceptionMonitor.reset();
 }
 
+TDorvikAgent::TDorvikAgent(QObject* AOwner)
+    : QObject(AOwner), FPrivate(std::make_unique<TDorvikAgentPrivate>(*this)) {
+    // The window the agent sits on is the first form a client sees.
+    if (auto* Widget = qobject_cast<QWidget*>(AOwner))
+        Dorvik::NoteForm(Widget->window());
+}
+
+TDorvikAgent::~TDorvikAgent() {
+    FPrivate->Dismantle();
+}
+
+bool TDorvikAgent::Active() const {
+    return FPrivate->FActive;
+}
+
 void TDorvikAgent::SetActive(bool AValue) {
-    if (AValue == FActive)
+    if (AValue == FPrivate->FActive)
         return;
-    if (FLoading) {
-        FActive = AValue;
+    if (FPrivate->FLoading) {
+        FPrivate->FActive = AValue;
         return;
     }
     if (AValue)
@@ -49,20 +65,48 @@ void TDorvikAgent::SetActive(bool AValue) {
         StopServer(true);
 }
 
+int TDorvikAgent::Port() const {
+    return FPrivate->Read(&TSettings::Port);
+}
+
 void TDorvikAgent::SetPort(int AValue) {
     if (AValue == Port())
         return;
-    if (ServerRunning())
+    if (FPrivate->ServerRunning())
         throw EInvalidOperation("Port cannot be changed while the service is running.");
-    Write(&TSettings::Port, AValue);
+    FPrivate->Write(&TSettings::Port, AValue);
+}
+
+QString TDorvikAgent::BindAddress() const {
+    return FPrivate->Read(&TSettings::BindAddress);
 }
 
 void TDorvikAgent::SetBindAddress(const QString& AValue) {
     if (AValue == BindAddress())
         return;
-    if (ServerRunning())
+    if (FPrivate->ServerRunning())
         throw EInvalidOperation("BindAddress cannot be changed while the service is running.");
-    Write(&TSettings::BindAddress, AValue);
+    FPrivate->Write(&TSettings::BindAddress, AValue);
+}
+
+QString TDorvikAgent::AllowOrigin() const {
+    return FPrivate->Read(&TSettings::AllowOrigin);
+}
+
+void TDorvikAgent::SetAllowOrigin(const QString& AValue) {
+    FPrivate->Write(&TSettings::AllowOrigin, AValue);
+}
+
+QString TDorvikAgent::AllowHost() const {
+    return FPrivate->Read(&TSettings::AllowHost);
+}
+
+void TDorvikAgent::SetAllowHost(const QString& AValue) {
+    FPrivate->Write(&TSettings::AllowHost, AValue);
+}
+
+QString TDorvikAgent::BasePath() const {
+    return FPrivate->Read(&TSettings::BasePath);
 }
 
 void TDorvikAgent::SetBasePath(const QString& AValue) {
@@ -76,35 +120,116 @@ void TDorvikAgent::SetBasePath(const QString& AValue) {
     Path = Path.mid(Start, End - Start);
     if (!Path.isEmpty())
         Path.prepend(u'/');
-    Write(&TSettings::BasePath, Path);
+    FPrivate->Write(&TSettings::BasePath, Path);
+}
+
+TDorvikAuthMode TDorvikAgent::AuthMode() const {
+    return FPrivate->Read(&TSettings::AuthMode);
 }
 
 void TDorvikAgent::SetAuthMode(TDorvikAuthMode AValue) {
-    Write(&TSettings::AuthMode, AValue);
-    if (FLoading)
-        FAuthModeRead = true;
+    FPrivate->Write(&TSettings::AuthMode, AValue);
+    if (FPrivate->FLoading)
+        FPrivate->FAuthModeRead = true;
+}
+
+QString TDorvikAgent::AuthToken() const {
+    return FPrivate->Read(&TSettings::AuthToken);
 }
 
 void TDorvikAgent::SetAuthToken(const QString& AValue) {
-    std::lock_guard Lock(FSettingsLock);
-    FSettings.AuthToken = AValue;
+    TDorvikAgentPrivate& P = *FPrivate;
+    std::lock_guard Lock(P.FSettingsLock);
+    P.FSettings.AuthToken = AValue;
     // A token alone means token mode, unless a stored mode says otherwise.
-    if (!AValue.isEmpty() && FSettings.AuthMode == amNone && (!FLoading || !FAuthModeRead))
-        FSettings.AuthMode = amToken;
+    if (!AValue.isEmpty() && P.FSettings.AuthMode == amNone && (!P.FLoading || !P.FAuthModeRead))
+        P.FSettings.AuthMode = amToken;
+}
+
+QString TDorvikAgent::AuthUser() const {
+    return FPrivate->Read(&TSettings::AuthUser);
+}
+
+void TDorvikAgent::SetAuthUser(const QString& AValue) {
+    FPrivate->Write(&TSettings::AuthUser, AValue);
+}
+
+QString TDorvikAgent::AuthPassword() const {
+    return FPrivate->Read(&TSettings::AuthPassword);
+}
+
+void TDorvikAgent::SetAuthPassword(const QString& AValue) {
+    FPrivate->Write(&TSettings::AuthPassword, AValue);
+}
+
+int TDorvikAgent::MaxDatasetRows() const {
+    return FPrivate->Read(&TSettings::MaxDatasetRows);
+}
+
+void TDorvikAgent::SetMaxDatasetRows(int AValue) {
+    FPrivate->Write(&TSettings::MaxDatasetRows, AValue);
+}
+
+int TDorvikAgent::MaxItems() const {
+    return FPrivate->Read(&TSettings::MaxItems);
+}
+
+void TDorvikAgent::SetMaxItems(int AValue) {
+    FPrivate->Write(&TSettings::MaxItems, AValue);
+}
+
+bool TDorvikAgent::ReadOnly() const {
+    return FPrivate->Read(&TSettings::ReadOnly);
+}
+
+void TDorvikAgent::SetReadOnly(bool AValue) {
+    FPrivate->Write(&TSettings::ReadOnly, AValue);
+}
+
+bool TDorvikAgent::LogRequests() const {
+    return FPrivate->Read(&TSettings::LogRequests);
+}
+
+void TDorvikAgent::SetLogRequests(bool AValue) {
+    FPrivate->Write(&TSettings::LogRequests, AValue);
+}
+
+TDorvikProtocols TDorvikAgent::Protocols() const {
+    return FPrivate->Read(&TSettings::Protocols);
+}
+
+void TDorvikAgent::SetProtocols(TDorvikProtocols AValue) {
+    FPrivate->Write(&TSettings::Protocols, AValue);
+}
+
+QString TDorvikAgent::FileRoot() const {
+    return FPrivate->Read(&TSettings::FileRoot);
 }
 
 void TDorvikAgent::SetFileRoot(const QString& AValue) {
     QString Root = AValue.trimmed();
     Root.replace(u'\\', u'/');
-    Write(&TSettings::FileRoot, Root);
+    FPrivate->Write(&TSettings::FileRoot, Root);
+}
+
+int TDorvikAgent::MaxFileBytes() const {
+    return FPrivate->Read(&TSettings::MaxFileBytes);
+}
+
+void TDorvikAgent::SetMaxFileBytes(int AValue) {
+    FPrivate->Write(&TSettings::MaxFileBytes, AValue);
 }
 
 QString TDorvikAgent::DialogFormFilter() const {
-    return FDialogs->DialogFilter();
+    return FPrivate->FDialogs->DialogFilter();
 }
 
 void TDorvikAgent::SetDialogFormFilter(const QString& AValue) {
-    FDialogs->SetDialogFilter(AValue);
+    FPrivate->FDialogs->SetDialogFilter(AValue);
+}
+
+TDorvikDialogWatcher& TDorvikAgent::DialogWatcher() {
+    return *FPrivate->FDialogs;
 }
 
 bool TDorvikAgent::DialogFilterMatches(const QString& AFilter, const QString& AFormClass,
@@ -113,63 +238,71 @@ bool TDorvikAgent::DialogFilterMatches(const QString& AFilter, const QString& AF
 }
 
 void TDorvikAgent::SetOnCustomRequest(TDorvikCustomRequestEvent AHandler) {
-    FOnCustomRequest = std::move(AHandler);
-    Write(&TSettings::HasCustomHandler, static_cast<bool>(FOnCustomRequest));
+    FPrivate->FOnCustomRequest = std::move(AHandler);
+    FPrivate->Write(&TSettings::HasCustomHandler, static_cast<bool>(FPrivate->FOnCustomRequest));
+}
+
+void TDorvikAgent::SetOnCreateServer(TDorvikServerEvent AHandler) {
+    FPrivate->FOnCreateServer = std::move(AHandler);
+}
+
+TDorvikExceptionMonitor* TDorvikAgent::ExceptionMonitor() const {
+    return FPrivate->FExceptionMonitor.get();
 }
 
 bool TDorvikAgent::LogExceptions() const {
-    return FExceptionMonitor->LogExceptions();
+    return FPrivate->FExceptionMonitor->LogExceptions();
 }
 
 void TDorvikAgent::SetLogExceptions(bool AValue) {
-    FExceptionMonitor->SetLogExceptions(AValue);
-    if (ServerRunning())
-        FExceptionMonitor->LogMissingHook();
+    FPrivate->FExceptionMonitor->SetLogExceptions(AValue);
+    if (FPrivate->ServerRunning())
+        FPrivate->FExceptionMonitor->LogMissingHook();
 }
 
 bool TDorvikAgent::HoldOnException() const {
-    return FExceptionMonitor->HoldOnException();
+    return FPrivate->FExceptionMonitor->HoldOnException();
 }
 
 void TDorvikAgent::SetHoldOnException(bool AValue) {
-    FExceptionMonitor->SetHoldOnException(AValue);
+    FPrivate->FExceptionMonitor->SetHoldOnException(AValue);
 }
 
 int TDorvikAgent::HoldIdleTimeout() const {
-    return FExceptionMonitor->HoldTimeout();
+    return FPrivate->FExceptionMonitor->HoldTimeout();
 }
 
 void TDorvikAgent::SetHoldIdleTimeout(int AValue) {
-    FExceptionMonitor->SetHoldTimeout(AValue);
+    FPrivate->FExceptionMonitor->SetHoldTimeout(AValue);
 }
 
 QString TDorvikAgent::ExceptionNotifyUrl() const {
-    return FExceptionMonitor->ExceptionNotifyUrl();
+    return FPrivate->FExceptionMonitor->ExceptionNotifyUrl();
 }
 
 void TDorvikAgent::SetExceptionNotifyUrl(const QString& AValue) {
-    FExceptionMonitor->SetExceptionNotifyUrl(AValue);
+    FPrivate->FExceptionMonitor->SetExceptionNotifyUrl(AValue);
 }
 
 void TDorvikAgent::SetOnUnhandledException(TDorvikExceptionEvent AHandler) {
-    FExceptionMonitor->SetOnUnhandledException(std::move(AHandler));
+    FPrivate->FExceptionMonitor->SetOnUnhandledException(std::move(AHandler));
 }
 
 void TDorvikAgent::ReportException(std::exception_ptr E, const QString& AInfo) {
-    FExceptionMonitor->ReportException(this, E, AInfo);
+    FPrivate->FExceptionMonitor->ReportException(this, E, AInfo);
 }
 
 TDorvikAccess TDorvikAgent::GetAreaAccess(TDorvikArea AArea) const {
-    std::lock_guard Lock(FSettingsLock);
-    return FSettings.AreaAccess[AArea];
+    std::lock_guard Lock(FPrivate->FSettingsLock);
+    return FPrivate->FSettings.AreaAccess[AArea];
 }
 
 void TDorvikAgent::SetAreaAccess(TDorvikArea AArea, TDorvikAccess AValue) {
-    std::lock_guard Lock(FSettingsLock);
-    FSettings.AreaAccess[AArea] = AValue;
+    std::lock_guard Lock(FPrivate->FSettingsLock);
+    FPrivate->FSettings.AreaAccess[AArea] = AValue;
 }
 
-TDorvikAccess TDorvikAgent::EffectiveAccess(const TSettings& ASettings, TDorvikArea AArea) {
+TDorvikAccess TDorvikAgentPrivate::EffectiveAccess(const TSettings& ASettings, TDorvikArea AArea) {
     if (AArea == arSystem)
         return acFull;
     const TDorvikAccess Configured = ASettings.AreaAccess[AArea];
@@ -177,10 +310,10 @@ TDorvikAccess TDorvikAgent::EffectiveAccess(const TSettings& ASettings, TDorvikA
 }
 
 TDorvikAccess TDorvikAgent::EffectiveAccess(TDorvikArea AArea) const {
-    return EffectiveAccess(Settings(), AArea);
+    return TDorvikAgentPrivate::EffectiveAccess(FPrivate->Settings(), AArea);
 }
 
-QString TDorvikAgent::UrlHost(const QString& ABindAddress) {
+QString TDorvikAgentPrivate::UrlHost(const QString& ABindAddress) {
     if (ABindAddress.isEmpty() || ABindAddress == QStringLiteral("0.0.0.0"))
         return QStringLiteral("127.0.0.1");
     if (ABindAddress == QStringLiteral("::"))
@@ -190,26 +323,26 @@ QString TDorvikAgent::UrlHost(const QString& ABindAddress) {
     return ABindAddress;
 }
 
-QString TDorvikAgent::BaseUrl(const TSettings& ASettings) {
+QString TDorvikAgentPrivate::BaseUrl(const TSettings& ASettings) {
     return Dorvik::Format(QStringLiteral("%s://%s:%d%s"),
                           ASettings.Encrypted ? QStringLiteral("https") : QStringLiteral("http"),
                           UrlHost(ASettings.BindAddress), ASettings.Port, ASettings.BasePath);
 }
 
 QString TDorvikAgent::BaseUrl() const {
-    TSettings Current = Settings();
+    TSettings Current = FPrivate->Settings();
     // Port 0 asks for a free port: while running, the address names the one given.
     if (Current.Port == 0)
         Current.Port = ListeningPort();
-    return BaseUrl(Current);
+    return TDorvikAgentPrivate::BaseUrl(Current);
 }
 
-QString TDorvikAgent::ResolvedFileRoot(const QString& AFileRoot) {
+QString TDorvikAgentPrivate::ResolvedFileRoot(const QString& AFileRoot) {
     if (AFileRoot.isEmpty())
         return {};
     QString Path = AFileRoot;
     if (!Path.startsWith(u'/'))
-        Path = ApplicationDirectory() + u'/' + Path;
+        Path = Dorvik::ApplicationDirectory() + u'/' + Path;
     Path = QDir::cleanPath(Path);
     while (Path.size() > 1 && Path.endsWith(u'/'))
         Path.chop(1);
@@ -229,23 +362,23 @@ bool TDorvikAgent::PathIsWithin(const QString& AOuter, const QString& AInner) {
 }
 
 TDorvikContext TDorvikAgent::Context() {
-    const TSettings S = Settings();
+    const TSettings S = FPrivate->Settings();
     TDorvikContext C;
     C.Sender = this;
     for (int Area = 0; Area < DorvikAreaCount; ++Area)
-        C.Access[Area] = EffectiveAccess(S, TDorvikArea(Area));
+        C.Access[Area] = TDorvikAgentPrivate::EffectiveAccess(S, TDorvikArea(Area));
     C.MaxItems = S.MaxItems;
     C.MaxDatasetRows = S.MaxDatasetRows;
     C.MaxFileBytes = S.MaxFileBytes;
-    C.FileRoot = ResolvedFileRoot(S.FileRoot);
-    C.BaseUrl = BaseUrl(S);
+    C.FileRoot = TDorvikAgentPrivate::ResolvedFileRoot(S.FileRoot);
+    C.BaseUrl = TDorvikAgentPrivate::BaseUrl(S);
     C.BasePath = S.BasePath;
     C.AuthMode = S.AuthMode;
     C.Protocols = S.Protocols;
     C.LogRequests = S.LogRequests;
     C.HasCustomHandler = S.HasCustomHandler;
-    C.IsStopping = [this] { return FStopping.load(); };
-    C.OnRequest = [Monitor = FExceptionMonitor.get()] { Monitor->CountRequest(); };
+    C.IsStopping = [this] { return Stopping(); };
+    C.OnRequest = [Monitor = ExceptionMonitor()] { Monitor->CountRequest(); };
     C.OnDispatch = [this](const QString& AMethod, const QString& APath, const TDorvikParams& AParams,
                           const QString& ABody) { return SafeDispatch(AMethod, APath, AParams, ABody); };
     C.OnLog = [this](const QString& ALine) { Log(ALine); };
@@ -253,8 +386,12 @@ TDorvikContext TDorvikAgent::Context() {
 }
 
 void TDorvikAgent::BeginLoading() {
-    FLoading = true;
-    FAuthModeRead = false;
+    FPrivate->FLoading = true;
+    FPrivate->FAuthModeRead = false;
+}
+
+bool TDorvikAgent::Loading() const {
+    return FPrivate->FLoading;
 }
 
 void TDorvikAgent::ReadStoredProperty(const QString& AName, const QVariant& AValue) {
@@ -275,9 +412,9 @@ void TDorvikAgent::ReadStoredProperty(const QString& AName, const QVariant& AVal
 }
 
 void TDorvikAgent::Loaded() {
-    FLoading = false;
-    if (FActive) {
-        FActive = false;
+    FPrivate->FLoading = false;
+    if (FPrivate->FActive) {
+        FPrivate->FActive = false;
         try {
             SetActive(true);
         } catch (const std::exception& E) {
@@ -287,8 +424,8 @@ void TDorvikAgent::Loaded() {
 }
 
 int TDorvikAgent::ListeningPort() const {
-    if (!FServer)
+    if (!FPrivate->FServer)
         return 0;
-    const std::vector<int> Ports = FServer->ListeningPorts();
+    const std::vector<int> Ports = FPrivate->FServer->ListeningPorts();
     return Ports.empty() ? 0 : Ports.front();
 }

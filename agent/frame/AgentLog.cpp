@@ -1,7 +1,7 @@
 // The agent's log: callable from any thread, delivered to OnLog on the main
 // thread in the order written.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 
 #include "MainThread.h"
 
@@ -14,6 +14,22 @@ constexpr std::chrono::milliseconds LogDeliveryInterval{200};
 } // namespace
 
 void TDorvikAgent::Log(const QString& AMessage) {
+    FPrivate->Log(AMessage);
+}
+
+void TDorvikAgent::FlushLog() {
+    FPrivate->FlushLog();
+}
+
+void TDorvikAgent::SetOnLog(TDorvikLogEvent AHandler) {
+    FPrivate->FOnLog = std::move(AHandler);
+}
+
+void TDorvikAgent::SetOnLogBatch(TDorvikLogBatchEvent AHandler) {
+    FPrivate->FOnLogBatch = std::move(AHandler);
+}
+
+void TDorvikAgentPrivate::Log(const QString& AMessage) {
     if (FDestroying)
         return;
     if (Dorvik::IsMainThread()) {
@@ -27,9 +43,9 @@ void TDorvikAgent::Log(const QString& AMessage) {
         if (OthersWaiting) // this line goes after theirs
             FlushLog();
         else if (FOnLogBatch)
-            FOnLogBatch(this, QStringList{AMessage});
+            FOnLogBatch(&FAgent, QStringList{AMessage});
         else if (FOnLog)
-            FOnLog(this, AMessage);
+            FOnLog(&FAgent, AMessage);
         return;
     }
     bool First;
@@ -41,20 +57,21 @@ void TDorvikAgent::Log(const QString& AMessage) {
         First = FPendingLog.size() == 1;
     }
     if (First)
-        QueueForMe([this] { DeliverPendingLogSoon(); });
+        FAgent.QueueForMe([this] { DeliverPendingLogSoon(); });
 }
 
-void TDorvikAgent::DeliverPendingLogSoon() {
+void TDorvikAgentPrivate::DeliverPendingLogSoon() {
     const auto Due = FLastLogDelivery + LogDeliveryInterval;
     const auto Now = std::chrono::steady_clock::now();
     if (Now >= Due) {
         FlushLog();
         return;
     }
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(Due - Now), this, [this] { FlushLog(); });
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(Due - Now), &FAgent,
+                       [this] { FlushLog(); });
 }
 
-void TDorvikAgent::FlushLog() {
+void TDorvikAgentPrivate::FlushLog() {
     std::deque<QString> Lines;
     {
         std::lock_guard Lock(FLogLock);
@@ -64,17 +81,17 @@ void TDorvikAgent::FlushLog() {
     if (FDestroying || Lines.empty())
         return;
     if (FOnLogBatch) {
-        FOnLogBatch(this, QStringList(Lines.begin(), Lines.end()));
+        FOnLogBatch(&FAgent, QStringList(Lines.begin(), Lines.end()));
         return;
     }
     if (!FOnLog)
         return;
     for (const QString& Line : Lines)
-        FOnLog(this, Line);
+        FOnLog(&FAgent, Line);
 }
 
 void TDorvikAgent::QueueForMe(std::function<void()> AMethod) {
-    Dorvik::ForceQueue([Life = FLifeRef, Method = std::move(AMethod)] {
+    Dorvik::ForceQueue([Life = FPrivate->FLifeRef, Method = std::move(AMethod)] {
         if (Life->Alive)
             Method();
     });

@@ -1,7 +1,7 @@
 // Starting and stopping the agent's HTTP server, including the stop that
 // waits while the main thread serves a request.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 #include "http/HttpServer.h"
 
 #include "ExceptionMonitor.h"
@@ -11,6 +11,22 @@
 #include <thread>
 
 void TDorvikAgent::StartServer() {
+    FPrivate->StartServer();
+}
+
+void TDorvikAgent::StopServer(bool ADeferrable) {
+    FPrivate->StopServer(ADeferrable);
+}
+
+bool TDorvikAgent::StopPending() const {
+    return FPrivate->FStopPending;
+}
+
+bool TDorvikAgent::Stopping() const {
+    return FPrivate->FStopping;
+}
+
+void TDorvikAgentPrivate::StartServer() {
     if (FServer) {
         // A stop is on its way: it starts the server again when it ends.
         if (FStopPending || FStopping)
@@ -26,12 +42,12 @@ void TDorvikAgent::StartServer() {
             FServer->Bindings.clear();
             FServer->Bindings.push_back({Dorvik::Utf8(S.BindAddress), S.Port, S.BindAddress.contains(u':')});
         }
-        FServer->OnCommandGet.Bind<&TDorvikAgent::HandleCommand>(this);
-        FServer->OnCommandOther.Bind<&TDorvikAgent::HandleCommand>(this);
-        FServer->OnParseAuthentication.Bind<&TDorvikAgent::ParseAuthentication>(this);
-        FServer->OnHeadersAvailable.Bind<&TDorvikAgent::HeadersAvailable>(this);
-        FServer->OnHeadersBlocked.Bind<&TDorvikAgent::HeadersBlocked>(this);
-        FServer->OnCommandError.Bind<&TDorvikAgent::CommandError>(this);
+        FServer->OnCommandGet.Bind<&TDorvikAgentPrivate::HandleCommand>(this);
+        FServer->OnCommandOther.Bind<&TDorvikAgentPrivate::HandleCommand>(this);
+        FServer->OnParseAuthentication.Bind<&TDorvikAgentPrivate::ParseAuthentication>(this);
+        FServer->OnHeadersAvailable.Bind<&TDorvikAgentPrivate::HeadersAvailable>(this);
+        FServer->OnHeadersBlocked.Bind<&TDorvikAgentPrivate::HeadersBlocked>(this);
+        FServer->OnCommandError.Bind<&TDorvikAgentPrivate::CommandError>(this);
         CheckCreateServer();
         FServer->SetActive(true);
         FActive = true;
@@ -44,9 +60,9 @@ void TDorvikAgent::StartServer() {
     LogStartLine();
 }
 
-void TDorvikAgent::LogStartLine() {
-    const QString Url = BaseUrl();
-    const TDorvikProtocols P = Protocols();
+void TDorvikAgentPrivate::LogStartLine() {
+    const QString Url = FAgent.BaseUrl();
+    const TDorvikProtocols P = FAgent.Protocols();
     if (P.testFlag(prRest) && P.testFlag(prMcp))
         Log(QStringLiteral("REST service started: %s, MCP at %s"), Url, Url + QStringLiteral("/mcp"));
     else if (P.testFlag(prRest))
@@ -59,26 +75,26 @@ void TDorvikAgent::LogStartLine() {
             Url);
 }
 
-void TDorvikAgent::CheckCreateServer() {
+void TDorvikAgentPrivate::CheckCreateServer() {
     Write(&TSettings::Encrypted, false);
     if (!FOnCreateServer)
         return;
-    FOnCreateServer(this, FServer.get());
+    FOnCreateServer(&FAgent, FServer.get());
 
     const TSettings S = Settings();
     THttpServer& Server = *FServer;
     QStringList Changed;
-    if (!Server.OnCommandGet.IsBoundTo<&TDorvikAgent::HandleCommand>(this))
+    if (!Server.OnCommandGet.IsBoundTo<&TDorvikAgentPrivate::HandleCommand>(this))
         Changed << QStringLiteral("OnCommandGet");
-    if (!Server.OnCommandOther.IsBoundTo<&TDorvikAgent::HandleCommand>(this))
+    if (!Server.OnCommandOther.IsBoundTo<&TDorvikAgentPrivate::HandleCommand>(this))
         Changed << QStringLiteral("OnCommandOther");
-    if (!Server.OnParseAuthentication.IsBoundTo<&TDorvikAgent::ParseAuthentication>(this))
+    if (!Server.OnParseAuthentication.IsBoundTo<&TDorvikAgentPrivate::ParseAuthentication>(this))
         Changed << QStringLiteral("OnParseAuthentication");
-    if (!Server.OnHeadersAvailable.IsBoundTo<&TDorvikAgent::HeadersAvailable>(this))
+    if (!Server.OnHeadersAvailable.IsBoundTo<&TDorvikAgentPrivate::HeadersAvailable>(this))
         Changed << QStringLiteral("OnHeadersAvailable");
-    if (!Server.OnHeadersBlocked.IsBoundTo<&TDorvikAgent::HeadersBlocked>(this))
+    if (!Server.OnHeadersBlocked.IsBoundTo<&TDorvikAgentPrivate::HeadersBlocked>(this))
         Changed << QStringLiteral("OnHeadersBlocked");
-    if (!Server.OnCommandError.IsBoundTo<&TDorvikAgent::CommandError>(this))
+    if (!Server.OnCommandError.IsBoundTo<&TDorvikAgentPrivate::CommandError>(this))
         Changed << QStringLiteral("OnCommandError");
     if (Server.DefaultPort != S.Port)
         Changed << QStringLiteral("DefaultPort");
@@ -110,7 +126,7 @@ void TDorvikAgent::CheckCreateServer() {
     }
 }
 
-void TDorvikAgent::StopServer(bool ADeferrable) {
+void TDorvikAgentPrivate::StopServer(bool ADeferrable) {
     FActive = false;
     if (!FServer || FStopping)
         return;
@@ -125,12 +141,12 @@ void TDorvikAgent::StopServer(bool ADeferrable) {
     ShutDown();
 }
 
-void TDorvikAgent::ArmStopTimer() {
+void TDorvikAgentPrivate::ArmStopTimer() {
     if (!FStopTimer) {
         FStopTimer = std::make_unique<QTimer>();
         FStopTimer->setInterval(20);
         FStopTimer->setSingleShot(true);
-        connect(FStopTimer.get(), &QTimer::timeout, this, [this] {
+        QObject::connect(FStopTimer.get(), &QTimer::timeout, &FAgent, [this] {
             if (FStopPending)
                 TryPendingStop();
         });
@@ -138,7 +154,7 @@ void TDorvikAgent::ArmStopTimer() {
     FStopTimer->start();
 }
 
-void TDorvikAgent::TryPendingStop() {
+void TDorvikAgentPrivate::TryPendingStop() {
     if (Dorvik::InMainThreadCall()) {
         ArmStopTimer();
         return;
@@ -148,7 +164,7 @@ void TDorvikAgent::TryPendingStop() {
         ShutDown();
 }
 
-void TDorvikAgent::ShutDown() {
+void TDorvikAgentPrivate::ShutDown() {
     FStopping = true;
     THttpServer* Server = FServer.get();
     if (Dorvik::IsMainThread()) {
@@ -181,7 +197,7 @@ void TDorvikAgent::ShutDown() {
         StartAgain();
 }
 
-void TDorvikAgent::StartAgain() {
+void TDorvikAgentPrivate::StartAgain() {
     FActive = false;
     try {
         StartServer();

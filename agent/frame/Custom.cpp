@@ -1,11 +1,11 @@
 // Calls below /custom/, handed to the application's own handler.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 
 #include "MainThread.h"
 
-TDorvikResponse TDorvikAgent::HandleCustom(const QString& AMethod, const QString& ARest,
-                                           const TDorvikParams& AParams, const QString& ABody) {
+TDorvikResponse TDorvikAgentPrivate::HandleCustom(const QString& AMethod, const QString& ARest,
+                                                  const TDorvikParams& AParams, const QString& ABody) {
     if (!Read(&TSettings::HasCustomHandler))
         return Dorvik::ErrorResponse(QStringLiteral("No handler for application-specific calls is set."),
                                      404);
@@ -14,7 +14,7 @@ TDorvikResponse TDorvikAgent::HandleCustom(const QString& AMethod, const QString
     bool Handled = false;
     Dorvik::RunSync([&] {
         if (FOnCustomRequest)
-            FOnCustomRequest(this, AMethod, ARest.mid(8), AParams, ABody, Response, StatusCode, Handled);
+            FOnCustomRequest(&FAgent, AMethod, ARest.mid(8), AParams, ABody, Response, StatusCode, Handled);
     });
     if (!Handled)
         return Dorvik::ErrorResponse(QStringLiteral("Unknown application-specific call."), 404);

@@ -1,7 +1,7 @@
 // The HTTP front: what happens between a request's arrival on a connection
 // thread and the bytes of its answer, routing aside.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 #include "http/HttpServer.h"
 
 #include "Encoding.h"
@@ -75,12 +75,12 @@ bool TDorvikAgent::CredentialsAccepted(TDorvikAuthMode AMode, const QString& AEx
                                        AGivenUser, AGivenPassword);
 }
 
-long long TDorvikAgent::BodyLimit() const {
-    const long long MaxFile = MaxFileBytes();
+long long TDorvikAgentPrivate::BodyLimit() const {
+    const long long MaxFile = Read(&TSettings::MaxFileBytes);
     return MaxFile <= 0 ? 0 : 2 * MaxFile + 1048576;
 }
 
-bool TDorvikAgent::CheckHeaders(const THttpHeaders& AHeaders, int& AStatus, QString& AMessage) const {
+bool TDorvikAgentPrivate::CheckHeaders(const THttpHeaders& AHeaders, int& AStatus, QString& AMessage) const {
     const QString TE = HeaderValue(AHeaders, "Transfer-Encoding").trimmed();
     const QString EX = HeaderValue(AHeaders, "Expect").trimmed();
     const long long L = BodyLimit();
@@ -117,7 +117,7 @@ bool TDorvikAgent::CheckHeaders(const THttpHeaders& AHeaders, int& AStatus, QStr
     return false;
 }
 
-bool TDorvikAgent::HeadersAvailable(THttpConnection& AConnection, THttpHeaders& AHeaders) {
+bool TDorvikAgentPrivate::HeadersAvailable(THttpConnection& AConnection, THttpHeaders& AHeaders) {
     Q_UNUSED(AConnection);
     if (HeaderValue(AHeaders, "Host").trimmed().isEmpty())
         AHeaders.set(boost::beast::http::field::host, NoHost);
@@ -126,8 +126,8 @@ bool TDorvikAgent::HeadersAvailable(THttpConnection& AConnection, THttpHeaders& 
     return !CheckHeaders(AHeaders, Status, Message);
 }
 
-void TDorvikAgent::HeadersBlocked(THttpConnection& AConnection, const THttpHeaders& AHeaders, int& AStatus,
-                                  std::string& AText, std::string& AContent) {
+void TDorvikAgentPrivate::HeadersBlocked(THttpConnection& AConnection, const THttpHeaders& AHeaders,
+                                         int& AStatus, std::string& AText, std::string& AContent) {
     int Status = 0;
     QString Message;
     if (!CheckHeaders(AHeaders, Status, Message)) {
@@ -137,7 +137,7 @@ void TDorvikAgent::HeadersBlocked(THttpConnection& AConnection, const THttpHeade
         return;
     }
     const std::string Body = Dorvik::ErrorJson(Message);
-    const QString AllowOriginValue = AllowOrigin();
+    const QString AllowOriginValue = Read(&TSettings::AllowOrigin);
     std::string Answer = Dorvik::Utf8(
         Dorvik::Format(QStringLiteral("HTTP/1.1 %d %s\r\n"), Status, Dorvik::ReasonPhrase(Status)));
     Answer += "Content-Type: application/json; charset=utf-8\r\n";
@@ -155,8 +155,8 @@ void TDorvikAgent::HeadersBlocked(THttpConnection& AConnection, const THttpHeade
     throw EHttpConnectionClosed("Refused on its headers.");
 }
 
-void TDorvikAgent::ParseAuthentication(const std::string& AScheme, const std::string& AData,
-                                       std::string& AUser, std::string& APassword, bool& AHandled) {
+void TDorvikAgentPrivate::ParseAuthentication(const std::string& AScheme, const std::string& AData,
+                                              std::string& AUser, std::string& APassword, bool& AHandled) {
     Q_UNUSED(AData);
     Q_UNUSED(AUser);
     Q_UNUSED(APassword);
@@ -164,9 +164,9 @@ void TDorvikAgent::ParseAuthentication(const std::string& AScheme, const std::st
     AHandled = !Dorvik::SameText(QString::fromStdString(AScheme), u"Basic");
 }
 
-void TDorvikAgent::Reject(const THttpRequestInfo& ARequest, THttpResponseInfo& AResponse,
-                          const QString& APeer, int AStatus, const QString& AMessage,
-                          const QString& ALogSuffix) {
+void TDorvikAgentPrivate::Reject(const THttpRequestInfo& ARequest, THttpResponseInfo& AResponse,
+                                 const QString& APeer, int AStatus, const QString& AMessage,
+                                 const QString& ALogSuffix) {
     AResponse.StatusCode = AStatus;
     AResponse.ContentType = JsonContentType;
     AResponse.ContentText = Dorvik::ErrorJson(AMessage);
@@ -176,8 +176,8 @@ void TDorvikAgent::Reject(const THttpRequestInfo& ARequest, THttpResponseInfo& A
         QString::fromStdString(ARequest.Document), APeer, ALogSuffix);
 }
 
-bool TDorvikAgent::Authorized(const TSettings& ASettings, const THttpRequestInfo& ARequest,
-                              const TDorvikParams& AParams) const {
+bool TDorvikAgentPrivate::Authorized(const TSettings& ASettings, const THttpRequestInfo& ARequest,
+                                     const TDorvikParams& AParams) const {
     const QString Authorization = HeaderValue(ARequest.Headers, "Authorization");
     QString Token = Dorvik::BearerToken(Authorization);
     if (Token.isEmpty())
@@ -190,14 +190,14 @@ bool TDorvikAgent::Authorized(const TSettings& ASettings, const THttpRequestInfo
                                        ASettings.AuthPassword, Token, User, Password);
 }
 
-TDorvikResponse TDorvikAgent::HandleMcp(const QString& AMethod, const QStringList& AHeaders,
-                                        const QString& ABody) {
-    TDorvikMcpServer Server(Context());
+TDorvikResponse TDorvikAgentPrivate::HandleMcp(const QString& AMethod, const QStringList& AHeaders,
+                                               const QString& ABody) {
+    TDorvikMcpServer Server(FAgent.Context());
     return Server.McpTransport(AMethod, &AHeaders, ABody);
 }
 
-void TDorvikAgent::HandleCommand(THttpConnection& AConnection, THttpRequestInfo& ARequest,
-                                 THttpResponseInfo& AResponse) {
+void TDorvikAgentPrivate::HandleCommand(THttpConnection& AConnection, THttpRequestInfo& ARequest,
+                                        THttpResponseInfo& AResponse) {
     QElapsedTimer Stopwatch;
     Stopwatch.start();
     const std::string PeerIP = AConnection.PeerIP();
@@ -282,7 +282,7 @@ void TDorvikAgent::HandleCommand(THttpConnection& AConnection, THttpRequestInfo&
         }
         R = HandleMcp(Method, McpHeaders, Body);
     } else if (S.Protocols.testFlag(prRest)) {
-        R = SafeDispatch(Method, Path, Params, Body);
+        R = FAgent.SafeDispatch(Method, Path, Params, Body);
     } else {
         R = Dorvik::NotFoundResponse(QStringLiteral("endpoint"), Path);
     }
@@ -298,8 +298,8 @@ void TDorvikAgent::HandleCommand(THttpConnection& AConnection, THttpRequestInfo&
     WriteResponse(AResponse, R, S.AllowOrigin);
 }
 
-void TDorvikAgent::WriteResponse(THttpResponseInfo& AResponse, const TDorvikResponse& R,
-                                 const QString& AAllowOrigin) {
+void TDorvikAgentPrivate::WriteResponse(THttpResponseInfo& AResponse, const TDorvikResponse& R,
+                                        const QString& AAllowOrigin) {
     AResponse.StatusCode = R.StatusCode;
     AResponse.ContentType = Dorvik::Utf8(R.ContentType);
     if (!R.AllowedMethods.isEmpty()) {
@@ -321,8 +321,8 @@ void TDorvikAgent::WriteResponse(THttpResponseInfo& AResponse, const TDorvikResp
     }
 }
 
-void TDorvikAgent::CommandError(THttpConnection& AConnection, THttpRequestInfo& ARequest,
-                                THttpResponseInfo& AResponse, std::exception_ptr E) {
+void TDorvikAgentPrivate::CommandError(THttpConnection& AConnection, THttpRequestInfo& ARequest,
+                                       THttpResponseInfo& AResponse, std::exception_ptr E) {
     Q_UNUSED(AConnection);
     Log(QStringLiteral("Error on %s %s: %s: %s"), QString::fromStdString(ARequest.Command),
         QString::fromStdString(ARequest.Document), Dorvik::ExceptionClassName(E),

@@ -1,7 +1,7 @@
 // /terminate and /restart: a timer of the agent ends the application after
 // the answer has gone out, and a restart starts the program file again.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 
 #include "ExceptionMonitor.h"
 #include "MainThread.h"
@@ -44,6 +44,10 @@ void StartDelayedRestart() {
 } // namespace
 
 TDorvikResponse TDorvikAgent::HandleShutdown(bool ARestart, const TDorvikParams& AParams) {
+    return FPrivate->HandleShutdown(ARestart, AParams);
+}
+
+TDorvikResponse TDorvikAgentPrivate::HandleShutdown(bool ARestart, const TDorvikParams& AParams) {
     const int Delay = ShutdownDelay(AParams);
     const bool Force = Dorvik::ParamFlag(&AParams, QStringLiteral("force"));
     Dorvik::RunSync([&] {
@@ -51,7 +55,8 @@ TDorvikResponse TDorvikAgent::HandleShutdown(bool ARestart, const TDorvikParams&
         FShutdownForce = Force;
         if (!FShutdownTimer) {
             FShutdownTimer = std::make_unique<QTimer>();
-            connect(FShutdownTimer.get(), &QTimer::timeout, this, &TDorvikAgent::ShutdownTimerFired);
+            QObject::connect(FShutdownTimer.get(), &QTimer::timeout, &FAgent,
+                             [this] { ShutdownTimerFired(); });
         }
         // A second request replaces the flags; the countdown starts anew
         // only for another delay.
@@ -67,7 +72,7 @@ TDorvikResponse TDorvikAgent::HandleShutdown(bool ARestart, const TDorvikParams&
     return Dorvik::OkResponse(Data, 202);
 }
 
-void TDorvikAgent::ShutdownTimerFired() {
+void TDorvikAgentPrivate::ShutdownTimerFired() {
     FShutdownTimer->stop();
     if (FShutdownRestart)
         StartDelayedRestart();

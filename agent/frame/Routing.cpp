@@ -1,7 +1,7 @@
 // From a request's method and path to the handler that answers it: the base
 // path, the endpoint table, access levels, method checks and the routes.
 
-#include "DorvikAgent.h"
+#include "AgentPrivate.h"
 
 #include "EndpointShape.h"
 #include "ExceptionMonitor.h"
@@ -28,7 +28,7 @@ TDorvikResponse MethodRefused(const QString& AMessage, const QString& AAllowed) 
 
 } // namespace
 
-bool TDorvikAgent::StripBasePath(const QString& ABasePath, const QString& APath, QString& ARest) {
+bool TDorvikAgentPrivate::StripBasePath(const QString& ABasePath, const QString& APath, QString& ARest) {
     if (ABasePath.isEmpty()) {
         ARest = APath;
         return true;
@@ -47,11 +47,16 @@ bool TDorvikAgent::StripBasePath(const QString& ABasePath, const QString& APath,
 }
 
 bool TDorvikAgent::StripBasePath(const QString& APath, QString& ARest) const {
-    return StripBasePath(BasePath(), APath, ARest);
+    return TDorvikAgentPrivate::StripBasePath(BasePath(), APath, ARest);
 }
 
 TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QString& APath,
                                               const TDorvikParams& AParams, const QString& ABody) {
+    return FPrivate->DispatchRequest(AMethod, APath, AParams, ABody);
+}
+
+TDorvikResponse TDorvikAgentPrivate::DispatchRequest(const QString& AMethod, const QString& APath,
+                                                     const TDorvikParams& AParams, const QString& ABody) {
     const TSettings S = Settings();
     QString Rest;
     if (!StripBasePath(S.BasePath, APath, Rest))
@@ -90,9 +95,9 @@ TDorvikResponse TDorvikAgent::DispatchRequest(const QString& AMethod, const QStr
     return Route(*Row, *Method, APath, AParams, ABody);
 }
 
-TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod,
-                                    const QString& APath, const TDorvikParams& AParams,
-                                    const QString& ABody) {
+TDorvikResponse TDorvikAgentPrivate::Route(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod,
+                                           const QString& APath, const TDorvikParams& AParams,
+                                           const QString& ABody) {
     const TDorvikHandler Handler = Dorvik::HandlerFor(QString::fromLatin1(ARow.Path));
     if (!Handler)
         return Dorvik::ErrorResponse(
@@ -111,8 +116,8 @@ TDorvikResponse TDorvikAgent::Route(const TDorvikEndpointShape& ARow, TDorvikMet
         return Dorvik::ErrorResponse(
             Dorvik::Format(QStringLiteral("Parameter %s is required."), QString::fromLatin1(Missing->Name)),
             400);
-    const TDorvikContext C = Context();
-    return Handler(TDorvikCall{*this, C, AMethod, APath, Params, ABody});
+    const TDorvikContext C = FAgent.Context();
+    return Handler(TDorvikCall{FAgent, C, AMethod, APath, Params, ABody});
 }
 
 TDorvikResponse Dorvik::HandlePing(const TDorvikCall& ACall) {

@@ -53,13 +53,8 @@ using Dorvik::TDorvikAuthMode;
 using Dorvik::TDorvikMethod;
 using Dorvik::TDorvikProtocol;
 using Dorvik::TDorvikProtocols;
-using enum Dorvik::TDorvikMethod;
-using enum Dorvik::TDorvikArea;
-using enum Dorvik::TDorvikAccess;
-using enum Dorvik::TDorvikAuthMode;
-using enum Dorvik::TDorvikProtocol;
 
-constexpr int DorvikAreaCount = arCustom + 1;
+constexpr int DorvikAreaCount = Dorvik::arCustom + 1;
 
 // Raised where an operation is not valid in the object's current state.
 class EInvalidOperation : public std::runtime_error {
@@ -185,7 +180,7 @@ struct TDorvikContext {
     QString FileRoot;
     QString BaseUrl;
     QString BasePath;
-    TDorvikAuthMode AuthMode = amNone;
+    TDorvikAuthMode AuthMode = Dorvik::amNone;
     TDorvikProtocols Protocols;
     bool LogRequests = false;
     bool HasCustomHandler = false;

@@ -1,23 +1,22 @@
 #pragma once
 // TDorvikAgent: the object an application puts on its main window to make
-// itself inspectable and controllable from outside over HTTP.
+// itself inspectable and controllable from outside over HTTP. Its state
+// lives in the library (TDorvikAgentPrivate), so that an application sees
+// the settings, the events and the operations, and a new version of the
+// library needs no new build of the application.
 
 #include "Core.h"
 #include "Endpoints.h"
-#include "http/HttpTypes.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QVariant>
 
-#include <chrono>
-#include <deque>
 #include <memory>
-#include <mutex>
 
+class TDorvikAgentPrivate;
 class TDorvikExceptionMonitor;
 class TDorvikDialogWatcher;
-struct TDorvikEndpointShape;
+class THttpServer;
 
 using TDorvikServerEvent = std::function<void(QObject* Sender, THttpServer* AServer)>;
 
@@ -53,87 +52,62 @@ class TDorvikAgent : public QObject {
     Q_PROPERTY(int HoldIdleTimeout READ HoldIdleTimeout WRITE SetHoldIdleTimeout)
     Q_PROPERTY(QString ExceptionNotifyUrl READ ExceptionNotifyUrl WRITE SetExceptionNotifyUrl)
 
-private:
-    // The configuration as connection threads see it.
-    struct TSettings {
-        int Port = 8377;
-        QString BindAddress = QStringLiteral("127.0.0.1");
-        QString AllowOrigin;
-        QString AllowHost;
-        QString BasePath;
-        TDorvikAuthMode AuthMode = amNone;
-        QString AuthToken;
-        QString AuthUser;
-        QString AuthPassword;
-        int MaxDatasetRows = 200;
-        int MaxItems = 5000;
-        bool ReadOnly = false;
-        std::array<TDorvikAccess, DorvikAreaCount> AreaAccess{acFull,   acFull, acFull,   acFull,
-                                                              acDenied, acFull, acDenied, acFull};
-        bool LogRequests = true;
-        TDorvikProtocols Protocols = TDorvikProtocols(prRest) | prMcp;
-        QString FileRoot;
-        int MaxFileBytes = 1048576;
-        bool Encrypted = false;
-        bool HasCustomHandler = false;
-    };
-
 public:
     explicit TDorvikAgent(QObject* AOwner = nullptr);
     ~TDorvikAgent() override;
 
     // Properties. Connection threads read them too, so they sit behind a
     // lock; a changed value counts from the next request.
-    bool Active() const { return FActive; }
+    bool Active() const;
     void SetActive(bool AValue);
-    int Port() const { return Read(&TSettings::Port); }
+    int Port() const;
     void SetPort(int AValue);
-    QString BindAddress() const { return Read(&TSettings::BindAddress); }
+    QString BindAddress() const;
     void SetBindAddress(const QString& AValue);
-    QString AllowOrigin() const { return Read(&TSettings::AllowOrigin); }
-    void SetAllowOrigin(const QString& AValue) { Write(&TSettings::AllowOrigin, AValue); }
-    QString AllowHost() const { return Read(&TSettings::AllowHost); }
-    void SetAllowHost(const QString& AValue) { Write(&TSettings::AllowHost, AValue); }
-    QString BasePath() const { return Read(&TSettings::BasePath); }
+    QString AllowOrigin() const;
+    void SetAllowOrigin(const QString& AValue);
+    QString AllowHost() const;
+    void SetAllowHost(const QString& AValue);
+    QString BasePath() const;
     void SetBasePath(const QString& AValue);
-    TDorvikAuthMode AuthMode() const { return Read(&TSettings::AuthMode); }
+    TDorvikAuthMode AuthMode() const;
     void SetAuthMode(TDorvikAuthMode AValue);
-    QString AuthToken() const { return Read(&TSettings::AuthToken); }
+    QString AuthToken() const;
     void SetAuthToken(const QString& AValue);
-    QString AuthUser() const { return Read(&TSettings::AuthUser); }
-    void SetAuthUser(const QString& AValue) { Write(&TSettings::AuthUser, AValue); }
-    QString AuthPassword() const { return Read(&TSettings::AuthPassword); }
-    void SetAuthPassword(const QString& AValue) { Write(&TSettings::AuthPassword, AValue); }
-    int MaxDatasetRows() const { return Read(&TSettings::MaxDatasetRows); }
-    void SetMaxDatasetRows(int AValue) { Write(&TSettings::MaxDatasetRows, AValue); }
-    int MaxItems() const { return Read(&TSettings::MaxItems); }
-    void SetMaxItems(int AValue) { Write(&TSettings::MaxItems, AValue); }
-    bool ReadOnly() const { return Read(&TSettings::ReadOnly); }
-    void SetReadOnly(bool AValue) { Write(&TSettings::ReadOnly, AValue); }
-    TDorvikAccess InspectAccess() const { return GetAreaAccess(arInspect); }
-    void SetInspectAccess(TDorvikAccess AValue) { SetAreaAccess(arInspect, AValue); }
-    TDorvikAccess ControlAccess() const { return GetAreaAccess(arControl); }
-    void SetControlAccess(TDorvikAccess AValue) { SetAreaAccess(arControl, AValue); }
-    TDorvikAccess DatasetAccess() const { return GetAreaAccess(arDataset); }
-    void SetDatasetAccess(TDorvikAccess AValue) { SetAreaAccess(arDataset, AValue); }
-    TDorvikAccess FileAccess() const { return GetAreaAccess(arFiles); }
-    void SetFileAccess(TDorvikAccess AValue) { SetAreaAccess(arFiles, AValue); }
-    TDorvikAccess DiagnosticAccess() const { return GetAreaAccess(arDiagnostic); }
-    void SetDiagnosticAccess(TDorvikAccess AValue) { SetAreaAccess(arDiagnostic, AValue); }
-    TDorvikAccess LifecycleAccess() const { return GetAreaAccess(arLifecycle); }
-    void SetLifecycleAccess(TDorvikAccess AValue) { SetAreaAccess(arLifecycle, AValue); }
-    TDorvikAccess CustomAccess() const { return GetAreaAccess(arCustom); }
-    void SetCustomAccess(TDorvikAccess AValue) { SetAreaAccess(arCustom, AValue); }
-    bool LogRequests() const { return Read(&TSettings::LogRequests); }
-    void SetLogRequests(bool AValue) { Write(&TSettings::LogRequests, AValue); }
-    TDorvikProtocols Protocols() const { return Read(&TSettings::Protocols); }
-    void SetProtocols(TDorvikProtocols AValue) { Write(&TSettings::Protocols, AValue); }
+    QString AuthUser() const;
+    void SetAuthUser(const QString& AValue);
+    QString AuthPassword() const;
+    void SetAuthPassword(const QString& AValue);
+    int MaxDatasetRows() const;
+    void SetMaxDatasetRows(int AValue);
+    int MaxItems() const;
+    void SetMaxItems(int AValue);
+    bool ReadOnly() const;
+    void SetReadOnly(bool AValue);
+    TDorvikAccess InspectAccess() const { return GetAreaAccess(Dorvik::arInspect); }
+    void SetInspectAccess(TDorvikAccess AValue) { SetAreaAccess(Dorvik::arInspect, AValue); }
+    TDorvikAccess ControlAccess() const { return GetAreaAccess(Dorvik::arControl); }
+    void SetControlAccess(TDorvikAccess AValue) { SetAreaAccess(Dorvik::arControl, AValue); }
+    TDorvikAccess DatasetAccess() const { return GetAreaAccess(Dorvik::arDataset); }
+    void SetDatasetAccess(TDorvikAccess AValue) { SetAreaAccess(Dorvik::arDataset, AValue); }
+    TDorvikAccess FileAccess() const { return GetAreaAccess(Dorvik::arFiles); }
+    void SetFileAccess(TDorvikAccess AValue) { SetAreaAccess(Dorvik::arFiles, AValue); }
+    TDorvikAccess DiagnosticAccess() const { return GetAreaAccess(Dorvik::arDiagnostic); }
+    void SetDiagnosticAccess(TDorvikAccess AValue) { SetAreaAccess(Dorvik::arDiagnostic, AValue); }
+    TDorvikAccess LifecycleAccess() const { return GetAreaAccess(Dorvik::arLifecycle); }
+    void SetLifecycleAccess(TDorvikAccess AValue) { SetAreaAccess(Dorvik::arLifecycle, AValue); }
+    TDorvikAccess CustomAccess() const { return GetAreaAccess(Dorvik::arCustom); }
+    void SetCustomAccess(TDorvikAccess AValue) { SetAreaAccess(Dorvik::arCustom, AValue); }
+    bool LogRequests() const;
+    void SetLogRequests(bool AValue);
+    TDorvikProtocols Protocols() const;
+    void SetProtocols(TDorvikProtocols AValue);
     QString DialogFormFilter() const; // kept by the dialog watcher
     void SetDialogFormFilter(const QString& AValue);
-    QString FileRoot() const { return Read(&TSettings::FileRoot); }
+    QString FileRoot() const;
     void SetFileRoot(const QString& AValue);
-    int MaxFileBytes() const { return Read(&TSettings::MaxFileBytes); }
-    void SetMaxFileBytes(int AValue) { Write(&TSettings::MaxFileBytes, AValue); }
+    int MaxFileBytes() const;
+    void SetMaxFileBytes(int AValue);
     // The exception monitor keeps these.
     bool LogExceptions() const;
     void SetLogExceptions(bool AValue);
@@ -145,19 +119,19 @@ public:
     void SetExceptionNotifyUrl(const QString& AValue);
 
     // Events.
-    void SetOnLog(TDorvikLogEvent AHandler) { FOnLog = std::move(AHandler); }
+    void SetOnLog(TDorvikLogEvent AHandler);
     // Instead of OnLog: every line that waited for the main thread in one
     // call, so that a log view can take them in one edit.
-    void SetOnLogBatch(TDorvikLogBatchEvent AHandler) { FOnLogBatch = std::move(AHandler); }
+    void SetOnLogBatch(TDorvikLogBatchEvent AHandler);
     void SetOnCustomRequest(TDorvikCustomRequestEvent AHandler);
-    void SetOnCreateServer(TDorvikServerEvent AHandler) { FOnCreateServer = std::move(AHandler); }
+    void SetOnCreateServer(TDorvikServerEvent AHandler);
     void SetOnUnhandledException(TDorvikExceptionEvent AHandler);
 
     QString BaseUrl() const;
     // Records an exception the application caught itself, as if it had
     // left an event handler (a hold included).
     void ReportException(std::exception_ptr E, const QString& AInfo = QString());
-    TDorvikExceptionMonitor* ExceptionMonitor() const { return FExceptionMonitor.get(); }
+    TDorvikExceptionMonitor* ExceptionMonitor() const;
     // /terminate (ARestart false) and /restart: arms the shutdown timer.
     TDorvikResponse HandleShutdown(bool ARestart, const TDorvikParams& AParams);
     TDorvikAccess EffectiveAccess(TDorvikArea AArea) const;
@@ -179,7 +153,7 @@ public:
     void BeginLoading();
     void ReadStoredProperty(const QString& AName, const QVariant& AValue);
     void Loaded();
-    bool Loading() const { return FLoading; }
+    bool Loading() const;
 
     // For tests and descendants: the port the server really listens on
     // (differs from Port only with port 0), 0 when stopped.
@@ -210,25 +184,6 @@ protected:
                                     const QString& AGivenToken, const QString& AGivenUser,
                                     const QString& AGivenPassword);
 
-    // Server events, bound when the server starts.
-    void HandleCommand(THttpConnection& AConnection, THttpRequestInfo& ARequest,
-                       THttpResponseInfo& AResponse);
-    void ParseAuthentication(const std::string& AScheme, const std::string& AData, std::string& AUser,
-                             std::string& APassword, bool& AHandled);
-    bool HeadersAvailable(THttpConnection& AConnection, THttpHeaders& AHeaders);
-    void HeadersBlocked(THttpConnection& AConnection, const THttpHeaders& AHeaders, int& AStatus,
-                        std::string& AText, std::string& AContent);
-    void CommandError(THttpConnection& AConnection, THttpRequestInfo& ARequest, THttpResponseInfo& AResponse,
-                      std::exception_ptr E);
-    void WriteResponse(THttpResponseInfo& AResponse, const TDorvikResponse& R, const QString& AAllowOrigin);
-    long long BodyLimit() const;
-    bool CheckHeaders(const THttpHeaders& AHeaders, int& AStatus, QString& AMessage) const;
-    void Reject(const THttpRequestInfo& ARequest, THttpResponseInfo& AResponse, const QString& APeer,
-                int AStatus, const QString& AMessage, const QString& ALogSuffix);
-    bool Authorized(const TSettings& ASettings, const THttpRequestInfo& ARequest,
-                    const TDorvikParams& AParams) const;
-    TDorvikResponse HandleMcp(const QString& AMethod, const QStringList& AHeaders, const QString& ABody);
-
     virtual TDorvikResponse DispatchRequest(const QString& AMethod, const QString& APath,
                                             const TDorvikParams& AParams, const QString& ABody);
 
@@ -246,71 +201,11 @@ public:
                                  const QString& ABody);
     void StartServer();
     void StopServer(bool ADeferrable);
-    bool StopPending() const { return FStopPending; }
-    bool Stopping() const { return FStopping; }
-    TDorvikDialogWatcher& DialogWatcher() { return *FDialogs; }
+    bool StopPending() const;
+    bool Stopping() const;
+    TDorvikDialogWatcher& DialogWatcher();
 
 private:
-    // Lifecycle of the server.
-    void CheckCreateServer();
-    void ShutDown();
-    void StartAgain();
-    void ShutdownTimerFired();
-    void ArmStopTimer();
-    void TryPendingStop();
-    void LogStartLine();
-    static QString UrlHost(const QString& ABindAddress);
-    static QString ResolvedFileRoot(const QString& AFileRoot);
-    bool ServerRunning() const { return FServer && !FStopPending && !FStopping; }
-
-    // Routes.
-    TDorvikResponse Route(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod, const QString& APath,
-                          const TDorvikParams& AParams, const QString& ABody);
-    TDorvikResponse HandleCustom(const QString& AMethod, const QString& ARest, const TDorvikParams& AParams,
-                                 const QString& ABody);
-
-    TSettings Settings() const {
-        std::lock_guard Lock(FSettingsLock);
-        return FSettings;
-    }
-    template <class T> T Read(T TSettings::*AField) const {
-        std::lock_guard Lock(FSettingsLock);
-        return FSettings.*AField;
-    }
-    template <class T, class V> void Write(T TSettings::*AField, const V& AValue) {
-        std::lock_guard Lock(FSettingsLock);
-        FSettings.*AField = AValue;
-    }
-    static TDorvikAccess EffectiveAccess(const TSettings& ASettings, TDorvikArea AArea);
-    static bool StripBasePath(const QString& ABasePath, const QString& APath, QString& ARest);
-    static QString BaseUrl(const TSettings& ASettings);
-
-    mutable std::mutex FSettingsLock;
-    TSettings FSettings;
-
-    std::unique_ptr<THttpServer> FServer;
-    bool FActive = false;
-    TDorvikCustomRequestEvent FOnCustomRequest;
-    TDorvikLogEvent FOnLog;
-    TDorvikLogBatchEvent FOnLogBatch;
-    TDorvikServerEvent FOnCreateServer;
-    std::atomic<bool> FStopping{false};
-    bool FStopPending = false;
-    std::unique_ptr<QTimer> FStopTimer;
-    TDorvikLifeRef FLifeRef;
-    bool FAuthModeRead = false;
-    bool FLoading = false;
-    std::atomic<bool> FDestroying{false};
-    std::mutex FLogLock;
-    std::deque<QString> FPendingLog;
-    // Lines from other threads reach the main thread at most once per
-    // interval: a busy server must not lay out text for every request.
-    std::chrono::steady_clock::time_point FLastLogDelivery;
-    void DeliverPendingLogSoon();
-    std::unique_ptr<TDorvikExceptionMonitor> FExceptionMonitor;
-    // Destroying the agent before it fires cancels the shutdown.
-    std::unique_ptr<QTimer> FShutdownTimer;
-    bool FShutdownRestart = false;
-    bool FShutdownForce = false;
-    std::unique_ptr<TDorvikDialogWatcher> FDialogs;
+    friend class TDorvikAgentPrivate;
+    const std::unique_ptr<TDorvikAgentPrivate> FPrivate;
 };

@@ -11,7 +11,7 @@
 struct TDorvikEndpointDoc {
     QString Path;    // below the base path, lower case
     QString Methods; // "GET,POST", upper case
-    TDorvikArea Area = arSystem;
+    TDorvikArea Area = Dorvik::arSystem;
     QString Changing; // empty, "*" or a method list
     QString Summary;
     QString Params;

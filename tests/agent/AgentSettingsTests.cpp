@@ -1,4 +1,5 @@
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 
 #include <QMetaProperty>
 

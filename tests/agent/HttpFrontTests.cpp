@@ -1,7 +1,9 @@
 // The HTTP front over real loopback sockets, with raw requests where the
 // point is the headers.
 
+#include "AgentPrivate.h"
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 #include "TestSupport.h"
 #include "http/HttpServer.h"
 
@@ -15,7 +17,6 @@ namespace {
 class TFrontAgent : public TDorvikAgent {
 public:
     std::function<TDorvikResponse()> Answer;
-    using TDorvikAgent::CommandError;
 
 protected:
     TDorvikResponse DispatchRequest(const QString& AMethod, const QString& APath,
@@ -296,7 +297,7 @@ TEST_F(HttpFront, CommandErrorAnswers500AndLogs) {
         void ShutdownSend() override {}
         long long DiscardIncoming(int, long long) override { return -1; }
     } Connection;
-    Agent.CommandError(Connection, Request, Response, E);
+    TDorvikAgentPrivate::Of(Agent).CommandError(Connection, Request, Response, E);
     EXPECT_EQ(Response.StatusCode, 500);
     EXPECT_EQ(Response.ContentText,
               ErrorBody("Internal error while answering - the log of the application says more."));

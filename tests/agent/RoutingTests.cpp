@@ -1,5 +1,6 @@
 #include "DorvikAgent.h"
 #include "EndpointShape.h"
+#include "Enumerators.h"
 #include "ObjectModel.h"
 #include "RouteTable.h"
 

@@ -1,4 +1,5 @@
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 #include "MainThread.h"
 #include "TestSupport.h"
 #include "http/HttpServer.h"

@@ -4,6 +4,7 @@
 
 #include "../mcp/McpTestSupport.h"
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 #include "Json.h"
 #include "TestSupport.h"
 

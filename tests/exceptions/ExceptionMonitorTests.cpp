@@ -2,6 +2,7 @@
 // the /exceptions and /resume answers, on a small form whose buttons throw.
 
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 #include "ExceptionFixture.h"
 #include "ExceptionMonitor.h"
 

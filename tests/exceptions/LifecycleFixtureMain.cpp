@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     Agent->SetPort(0);
     Agent->SetLogExceptions(true);
     if (EnvIs("DORVIK_FIXTURE_LIFECYCLE", "full"))
-        Agent->SetLifecycleAccess(acFull);
+        Agent->SetLifecycleAccess(Dorvik::acFull);
     if (EnvIs("DORVIK_FIXTURE_HOLD", "1")) {
         Agent->SetHoldOnException(true);
         Agent->SetHoldIdleTimeout(-1);

@@ -2,6 +2,7 @@
 // answers in process.
 
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 #include "ExceptionFixture.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 
 #include "Core.h"
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 
 #include <gtest/gtest.h>
 

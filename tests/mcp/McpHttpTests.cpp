@@ -1,6 +1,7 @@
 // /mcp through the HTTP front over loopback.
 
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 #include "Json.h"
 #include "TestSupport.h"
 

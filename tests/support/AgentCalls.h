@@ -3,6 +3,7 @@
 // readers of the JSON the answers carry.
 
 #include "DorvikAgent.h"
+#include "Enumerators.h"
 
 #include <map>
 #include <string>
