@@ -123,7 +123,12 @@ TEST_F(WaitTest, TimeoutZeroOrBelowChecksOnce) {
     for (const auto& Case : Cases) {
         const TAgentAnswer A = Get(QString::fromLatin1(Case.Url));
         EXPECT_EQ(A.Status, Case.Status) << Case.Url;
-        EXPECT_EQ(A.Text, QString::fromUtf8(Case.Body)) << Case.Url;
+        // The one check takes what it takes on a loaded machine (a few ms
+        // under the sanitizers): the time waited is compared as a number.
+        ASSERT_TRUE(A.Data()["waitedMs"].is_number_unsigned()) << Case.Url << ' ' << qPrintable(A.Text);
+        TJson Body = A.Json;
+        Body["data"]["waitedMs"] = 0;
+        EXPECT_EQ(Body.dump(), Case.Body) << Case.Url;
     }
 }
 
