@@ -9,7 +9,7 @@ packages=(
   qt6-base-private-dev designer-qt6
   libboost1.81-dev libssl-dev
   nlohmann-json3-dev
-  libxtst-dev
+  libxtst-dev x11-utils
   libdeflate-dev libspng-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev

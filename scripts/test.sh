@@ -3,7 +3,8 @@
 # (clang, libFuzzer) and the tests that cross threads under the thread
 # sanitizer first; then the whole suite once optimised with warnings as
 # errors and once with the address and undefined-behaviour sanitizers, so
-# that CTest's summary of the whole suite closes the output.
+# that CTest's summary of the whole suite closes the output. Every test runs
+# once: one that fails now and then has a fault to find, not a retry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -39,7 +40,7 @@ unset TSAN_OPTIONS
 echo "== build (warnings are errors)"
 bash scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Release -DDORVIK_WERROR=ON
 echo "== benchmarks build; tests run"
-(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2) || status=1
+(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 
 echo "== sanitizer build"
 # Line tables are enough for the sanitizers' stack traces, and much cheaper.
@@ -48,6 +49,6 @@ bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBU
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2) || status=1
+(cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
 exit $status

@@ -5,23 +5,46 @@
 #include "ControlFixture.h"
 
 #include "ExceptionMonitor.h"
+#include "MainThread.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
 
 class WaitTest : public ControlTest {
 protected:
-    // Runs AChange on the main thread after ADelayMs, while a wait runs aside.
-    TAgentAnswer WaitWhile(const QString& AUrl, std::function<void()> AChange, int ADelayMs = 150) {
-        QTimer::singleShot(ADelayMs, Qt::PreciseTimer, App->Main, std::move(AChange));
-        return CallAside(rmGet, AUrl);
+    // Runs the wait of AUrl on a worker thread and AChange on the main thread
+    // AAfterMs after the wait's first check: the wait was running before the
+    // change however late its thread started. Until the change only the
+    // agent's queue is served, so every check that runs is seen here.
+    TAgentAnswer WaitWhile(const QString& AUrl, const std::function<void()>& AChange, int AAfterMs = 150) {
+        TAgentAnswer A;
+        std::atomic<bool> Done{false};
+        std::thread Worker([&] {
+            A = Call(rmGet, AUrl);
+            Done = true;
+        });
+        while (!Done && !Dorvik::CheckSynchronize(5)) {
+        }
+        const auto ChangeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(AAfterMs);
+        while (!Done && std::chrono::steady_clock::now() < ChangeAt)
+            Dorvik::CheckSynchronize(5);
+        AChange();
+        while (!Done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Dorvik::CheckSynchronize(5);
+        }
+        Worker.join();
+        QCoreApplication::processEvents();
+        return A;
     }
 };
 
@@ -100,7 +123,12 @@ TEST_F(WaitTest, TimeoutZeroOrBelowChecksOnce) {
     for (const auto& Case : Cases) {
         const TAgentAnswer A = Get(QString::fromLatin1(Case.Url));
         EXPECT_EQ(A.Status, Case.Status) << Case.Url;
-        EXPECT_EQ(A.Text, QString::fromUtf8(Case.Body)) << Case.Url;
+        // The one check takes what it takes on a loaded machine (a few ms
+        // under the sanitizers): the time waited is compared as a number.
+        ASSERT_TRUE(A.Data()["waitedMs"].is_number_unsigned()) << Case.Url << ' ' << qPrintable(A.Text);
+        TJson Body = A.Json;
+        Body["data"]["waitedMs"] = 0;
+        EXPECT_EQ(Body.dump(), Case.Body) << Case.Url;
     }
 }
 
@@ -178,8 +206,9 @@ TEST_F(WaitTest, StoppingServerEndsAWaitWith503) {
         }
         Done = true;
     });
-    // The wait is running once its checks reach the main thread.
-    TestSupport::ServeUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The wait is running once its first check reaches the main thread.
+    while (!Done && !Dorvik::CheckSynchronize(5)) {
+    }
     App->Agent->SetActive(false);
     TestSupport::ServeUntil([&] { return Done.load(); });
     Client.join();
@@ -213,10 +242,14 @@ protected:
 } // namespace
 
 TEST_F(ExceptionWaitTest, MetByAnExceptionFromATimer) {
-    ThrowFromATimer(App->Main, 150);
-    // Name, state and idle do not count in this branch.
-    const TAgentAnswer A =
-        CallAside(rmGet, QStringLiteral("/wait?exception=1&name=btnNope&state=shown&timeout=5000"));
+    // This wait checks nothing on the main thread: the timer starts when the
+    // wait's thread is about to call, not before that thread has started.
+    TAgentAnswer A;
+    TestSupport::RunWhileServing([&] {
+        QMetaObject::invokeMethod(App->Main, [this] { ThrowFromATimer(App->Main, 150); });
+        // Name, state and idle do not count in this branch.
+        A = Call(rmGet, QStringLiteral("/wait?exception=1&name=btnNope&state=shown&timeout=5000"));
+    });
     EXPECT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_GE(A.Data()["waitedMs"].get<int>(), 100);
     TJson Expected = A.Data();

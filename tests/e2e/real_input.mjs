@@ -4,9 +4,16 @@
 // still reach the covered control; the main form is minimized, restored and
 // brought to the front.
 // Usage: node real_input.mjs PATH_TO_COVER_WINDOW
-import { spawn } from "node:child_process";
+import { execFile, spawn, spawnSync } from "node:child_process";
 import { once } from "node:events";
 import { createInterface } from "node:readline";
+import { promisify } from "node:util";
+
+// xwininfo (x11-utils) tells where the X server has a window; skipped (77) without it.
+if (spawnSync("xwininfo", ["-version"]).error) {
+  console.log("skipped: xwininfo is not installed");
+  process.exit(77);
+}
 
 const base = process.env.DEMO_BASE_URL;
 const coverProgram = process.argv[2];
@@ -45,11 +52,34 @@ async function property(name, prop) {
   return (await call("GET", `/property?name=${name}&prop=${prop}`)).body.data?.value;
 }
 
+const onDemoScreen = { ...process.env, DISPLAY: process.env.DEMO_DISPLAY, XAUTHORITY: process.env.DEMO_XAUTHORITY };
+
+// Where the X server has a window: real input lands there.
+async function serverPlace(handle) {
+  const { stdout } = await promisify(execFile)("xwininfo", ["-id", String(handle)], { env: onDemoScreen });
+  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(stdout)?.[1]);
+  return { x: field("Absolute upper-left X"), y: field("Absolute upper-left Y"), width: field("Width"),
+    height: field("Height") };
+}
+
+// The window manager places a window it restores after Qt has been told it
+// is shown: real input goes where the X server has the window, the agent aims
+// where Qt has it (the form's geometry). They agree once the window manager is done.
+async function settled() {
+  const form = (await call("GET", "/window")).body.data ?? {};
+  const server = await serverPlace(form.handle);
+  const qt = {};
+  for (const name of Object.keys(server))
+    qt[name] = Number((await call("GET", `/property?name=${form.form}&sub=geometry&prop=${name}`)).body.data?.value);
+  const agrees = Object.keys(server).every((name) => server[name] === qt[name]);
+  return { agrees, server, qt };
+}
+
 // Another program's window over the control's centre; resolves once it is on the screen.
 async function coverControl(name) {
   const centre = await expectOk("POST", `/mouse?name=${name}`);
   const child = spawn(coverProgram, [centre.x - 20, centre.y - 8, 40, 16].map(String), {
-    env: { ...process.env, DISPLAY: process.env.DEMO_DISPLAY, XAUTHORITY: process.env.DEMO_XAUTHORITY },
+    env: onDemoScreen,
     stdio: ["ignore", "pipe", "inherit"],
   });
   covers.push(child);
@@ -82,9 +112,8 @@ try {
 
   // A real click on a button runs its action.
   await expectOk("POST", "/click?name=btnLog");
-  // The window manager may still be placing the window it just restored:
-  // real input lands where the window is on the screen, not where Qt expects it.
-  await sleep(1000);
+  check(await until(async () => (await settled()).agrees), "the restored window is where Qt has it",
+    await settled());
   await expectOk("POST", "/mouse?name=btnClear&click=left");
   const firstLine = async () => ((await property("memLog", "plainText")) ?? "").split("\n")[0];
   check(await until(async () => (await firstLine()).endsWith("Log cleared.")), "btnClear pressed by real input",
