@@ -6,6 +6,7 @@
 // (Endpoints.h) is written from it. Texts are UTF-8; names and paths ASCII.
 
 #include "Core.h"
+#include "Enumerators.h"
 
 #include <QList>
 
