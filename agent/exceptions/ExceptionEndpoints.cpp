@@ -14,7 +14,7 @@ TDorvikResponse TDorvikExceptionMonitor::HandleExceptions(const TDorvikContext& 
     return Dorvik::RunSyncResponse([&] {
         std::deque<TDorvikExceptionEntry> Entries;
         std::size_t Cleared = 0;
-        const bool Delete = AMethod == rmDelete;
+        const bool Delete = AMethod == Dorvik::rmDelete;
         {
             std::lock_guard Lock(FLock);
             if (Delete) {
