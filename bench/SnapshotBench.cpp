@@ -5,43 +5,18 @@
 // Run a Release build: bench_snapshot --benchmark_min_time=1.
 
 #include "BenchProcess.h"
-#include "DemoData.h"
-#include "DemoMain.h"
+#include "DemoForm.h"
 #include "DorvikAgent.h"
 #include "Enumerators.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <memory>
-
 namespace {
-
-struct TDemo {
-    TStockData Data;
-    std::unique_ptr<TMainForm> Form;
-    TDemo() {
-        TMainFormOptions Options;
-        Options.AgentPort = 0;
-        Options.Token = QStringLiteral("bench");
-        Form = std::make_unique<TMainForm>(&Data, Options);
-        // No request lines in the form's log: only the answer is measured.
-        Form->Agent->SetLogRequests(false);
-        Form->show();
-        QCoreApplication::processEvents();
-    }
-};
-
-TDemo& Demo() {
-    static TDemo Instance;
-    return Instance;
-}
 
 // The answer of the last call, for the counters.
 QString Call(benchmark::State& AState, const QString& AUrl) {
-    TMainForm& Form = *Demo().Form;
+    TMainForm& Form = *BenchDemo().Form;
     int Code = 0;
     QString Body;
     for (auto _ : AState) {
@@ -91,7 +66,11 @@ BENCHMARK(BM_Components)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     TBenchProcess Process(argc, argv);
-    // The form exists before the first measurement, not inside it.
-    Demo();
-    return Process.RunHere();
+    // The form exists before the first measurement, not inside it; no
+    // request lines in its log: only the answer is measured.
+    BenchDemo().Form->Agent->SetLogRequests(false);
+    const int Result = Process.RunHere();
+    // Gone before the application object is.
+    BenchDemo().Form.reset();
+    return Result;
 }
