@@ -7,8 +7,7 @@
 // column is the fairer one.
 
 #include "BenchProcess.h"
-#include "DemoData.h"
-#include "DemoMain.h"
+#include "DemoForm.h"
 #include "DorvikAgent.h"
 #include "MainThread.h"
 #include "Pictures.h"
@@ -34,26 +33,8 @@
 
 namespace {
 
-struct TDemo {
-    TStockData Data;
-    std::unique_ptr<TMainForm> Form;
-    TDemo() {
-        TMainFormOptions Options;
-        Options.AgentPort = 0;
-        Options.Token = QStringLiteral("bench");
-        Form = std::make_unique<TMainForm>(&Data, Options);
-        Form->show();
-        QCoreApplication::processEvents();
-    }
-};
-
-TDemo& Demo() {
-    static TDemo Instance;
-    return Instance;
-}
-
 const QImage& Picture() {
-    static const QImage Captured = Dorvik::CaptureWindow(Demo().Form.get());
+    static const QImage Captured = Dorvik::CaptureWindow(BenchDemo().Form.get());
     return Captured;
 }
 
@@ -65,7 +46,7 @@ void CountBytes(benchmark::State& AState, qsizetype ABytes) {
 
 void BM_Capture(benchmark::State& AState) {
     for (auto _ : AState)
-        benchmark::DoNotOptimize(Dorvik::CaptureWindow(Demo().Form.get()));
+        benchmark::DoNotOptimize(Dorvik::CaptureWindow(BenchDemo().Form.get()));
     CountBytes(AState, 0);
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
@@ -207,7 +188,7 @@ private:
 // The whole request: the client waits on its own thread while the main
 // thread serves the agent's queue, as an application's event loop does.
 void BM_ScreenshotOverHttp(benchmark::State& AState) {
-    TDorvikAgent* Agent = Demo().Form->findChild<TDorvikAgent*>();
+    TDorvikAgent* Agent = BenchDemo().Form->findChild<TDorvikAgent*>();
     if (!Agent || Agent->ListeningPort() <= 0) {
         AState.SkipWithError("the demo's agent does not listen");
         return;
@@ -249,6 +230,6 @@ BENCHMARK(BM_ScreenshotOverHttp)
 int main(int argc, char** argv) {
     TBenchProcess Process(argc, argv);
     const int Result = Process.RunHere();
-    Demo().Form.reset();
+    BenchDemo().Form.reset();
     return Result;
 }

@@ -5,6 +5,7 @@ import { DatasetView } from "./datasets.js";
 import { guarded, report } from "./dom.js";
 import { FormPicture } from "./picture.js";
 import { PropertyTable } from "./properties.js";
+import { SnapshotView } from "./snapshot.js";
 import { ExceptionsView, StateView } from "./state.js";
 import { ComponentTree } from "./tree.js";
 
@@ -35,6 +36,15 @@ const picture = new FormPicture({
   tree,
   isShown: () => activeView === "picture" && !workspace.hidden,
 });
+const snapshot = new SnapshotView({
+  formChoice: $("snapshot-form"),
+  everything: $("snapshot-everything"),
+  reloadButton: $("snapshot-reload"),
+  summary: $("snapshot-summary"),
+  lines: $("snapshot-lines"),
+  status: $("snapshot-status"),
+  tree,
+});
 const datasets = new DatasetView($("view-datasets"));
 const actions = new ActionsView($("view-actions"));
 const exceptions = new ExceptionsView($("view-exceptions"));
@@ -43,6 +53,7 @@ const state = new StateView({ summary: $("state-summary"), details: $("state-det
 const loaders = {
   properties: () => {},
   picture: () => picture.refresh(),
+  snapshot: () => snapshot.load(),
   datasets: async () => {
     await datasets.fillNames();
     await datasets.load();
@@ -75,6 +86,11 @@ for (const tab of tabs) {
   });
 }
 
+function fillFormChoices() {
+  picture.fillForms(tree.formNames());
+  snapshot.fillForms(tree.formNames());
+}
+
 function askForConnection(message) {
   workspace.hidden = true;
   $("disconnect").hidden = true;
@@ -97,7 +113,7 @@ async function openWorkspace() {
   workspace.hidden = false;
   $("disconnect").hidden = false;
   await tree.load();
-  picture.fillForms(tree.formNames());
+  fillFormChoices();
   if (ping.mainForm) {
     picture.showForm(ping.mainForm);
     tree.select(ping.mainForm);
@@ -131,7 +147,7 @@ $("disconnect").addEventListener("click", () => {
 });
 $("tree-reload").addEventListener("click", async () => {
   await tree.load();
-  picture.fillForms(tree.formNames());
+  fillFormChoices();
 });
 $("component-click").addEventListener("click", async () => {
   const name = properties.path;

@@ -31,3 +31,10 @@ export async function guarded(target, step) {
     return undefined;
   }
 }
+
+// Fills a select with options ({ value, text }), keeping its choice where it is still offered.
+export function fillChoice(select, options) {
+  const current = select.value;
+  select.replaceChildren(...options.map((option) => el("option", option)));
+  if (options.some((option) => option.value === current)) select.value = current;
+}

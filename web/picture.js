@@ -1,7 +1,7 @@
 // A live picture of one form; a click selects the widget under the point,
 // found in the tree's bounds without another request.
 import { call } from "./api.js";
-import { el, guarded } from "./dom.js";
+import { fillChoice, guarded } from "./dom.js";
 
 const RefreshSeconds = 3;
 
@@ -23,9 +23,7 @@ export class FormPicture {
   }
 
   fillForms(names) {
-    const current = this.formChoice.value;
-    this.formChoice.replaceChildren(...names.map((name) => el("option", { value: name, text: name })));
-    if (names.includes(current)) this.formChoice.value = current;
+    fillChoice(this.formChoice, names.map((name) => ({ value: name, text: name })));
   }
 
   showForm(name) {

@@ -1,8 +1,10 @@
 // Qt Designer, unmodified, started through dorvik-run: the probe's agent
 // names it, lists its main window and widget box, takes a picture of the
 // main window, opens a dialog from a toolbar button of a menu action, types
-// into the dialog's line edit and reads the text back, answers the MCP SDK
-// client, and ending the launcher ends Designer.
+// into the dialog's line edit and reads the text back, gives a snapshot of
+// the main window whose ref of that button opens the dialog again, answers
+// the MCP SDK client (its snapshot and click tools too), and ending the
+// launcher ends Designer.
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import assert from "node:assert/strict";
@@ -71,6 +73,44 @@ assert.equal(typed.value, "probe-form.ui");
 await ok("POST", `/key?name=${q(dialog.path)}&key=Escape`);
 await waitFor("the file dialog to close", async () => !(await forms()).some((f) => f.class === "QFileDialog" && f.visible));
 
+// The snapshot of the main window: within its default limit of 16 KB, far
+// smaller than the component tree, with the Open button of the file toolbar
+// on a line of its own.
+const refIn = (line) => /\[ref=(e\d+)\]/.exec(line)?.[1];
+const snapshot = await ok("GET", `/snapshot?form=${q(main.name)}`);
+const snapshotBytes = Buffer.byteLength(snapshot.text);
+const treeBytes = (await (await fetch(`${base}/components?name=${q(main.path)}`, {
+  headers: { Authorization: `Bearer ${process.env.PROBE_TOKEN}` },
+})).arrayBuffer()).byteLength;
+const count = (node) => 1 + (node.children ?? []).reduce((sum, child) => sum + count(child), 0);
+console.log(
+  `main window: snapshot text ${snapshotBytes} bytes, ${snapshot.elements} elements; ` +
+    `/components ${treeBytes} bytes, ${count(toolbar.forms[0])} components`,
+);
+assert.equal(snapshot.truncated, false);
+assert.ok(snapshotBytes <= 16 * 1024, `a snapshot of ${snapshotBytes} bytes`);
+assert.equal(snapshot.text.split("\n").length, snapshot.elements);
+const openLines = snapshot.text.split("\n").filter((line) => /^\s*- button "Open\b/.test(line));
+assert.equal(openLines.length, 1, `one Open button in\n${snapshot.text}`);
+const openRef = refIn(openLines[0]);
+assert.ok(openRef, openLines[0]);
+
+// A click on the ref opens the modal file dialog (queued); a snapshot of
+// every form shows it first. Escape to its ref closes it again.
+async function closeFileDialog() {
+  const all = await waitFor("the file dialog first in the snapshot", async () => {
+    const answer = await ok("GET", "/snapshot?all=true");
+    return /^- dialog .*\[modal\]/.test(answer.text.split("\n")[0]) && answer;
+  });
+  const dialogLine = all.text.split("\n")[0];
+  assert.ok(all.text.includes(openLines[0].trim()), "the main window follows the dialog");
+  await ok("POST", `/key?ref=${refIn(dialogLine)}&key=Escape`);
+  await waitFor("the file dialog to close", async () => !(await forms()).some((f) => f.class === "QFileDialog" && f.visible));
+  return dialogLine;
+}
+assert.equal((await call("POST", `/click?ref=${openRef}&async=1`)).status, 202);
+console.log(`the Open button ${openLines[0].trim()} opened ${await closeFileDialog()}`);
+
 // The MCP SDK client: the tools, and get_property.
 const transport = new StreamableHTTPClientTransport(new URL(`${base}/mcp`), {
   requestInit: { headers: { Authorization: `Bearer ${process.env.PROBE_TOKEN}` } },
@@ -83,6 +123,13 @@ for (const expected of ["ping", "get_components", "get_property", "click", "send
 const title = await client.callTool({ name: "get_property", arguments: { name: main.path, prop: "windowTitle" } });
 assert.equal(title.isError, false, JSON.stringify(title));
 assert.match(title.structuredContent.value, /Qt Designer/);
+// The snapshot tool, and a click by the ref it gives.
+const toolSnapshot = await client.callTool({ name: "snapshot", arguments: { form: main.name } });
+assert.equal(toolSnapshot.isError, false, JSON.stringify(toolSnapshot).slice(0, 300));
+assert.ok(toolSnapshot.structuredContent.text.includes(openLines[0]), "the same Open line over MCP");
+const toolClick = await client.callTool({ name: "click", arguments: { ref: openRef, async: true } });
+assert.equal(toolClick.isError, false, JSON.stringify(toolClick));
+await closeFileDialog();
 await client.close();
 
 // Ending the launcher ends Designer.

@@ -1,6 +1,7 @@
 // The official MCP TypeScript SDK client against the running program over
 // Streamable HTTP: connect, list the tools, call ping, get_time and
-// get_screenshot (whose PNG is walked chunk by chunk and inflated here).
+// get_screenshot (whose PNG is walked chunk by chunk and inflated here), and
+// click the New button by the ref a snapshot gave it.
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import assert from "node:assert/strict";
@@ -51,6 +52,26 @@ assert.deepEqual(png, { width: reported.width, height: reported.height });
 // The form is 1120x700; a window manager's frame may add to it.
 assert.ok(png.width >= 1120 && png.height >= 700, `picture of ${png.width}x${png.height}`);
 console.log(`get_screenshot: ${png.width}x${png.height}, ${shot.content[1].data.length} characters of Base64`);
+
+// The snapshot's ref of the New button stands in for its name: a click adds an article.
+const articles = async () => {
+  const data = await client.callTool({ name: "get_dataset", arguments: { name: "StockData.cdsArticle", max: 1 } });
+  assert.equal(data.isError, false, JSON.stringify(data).slice(0, 300));
+  return data.structuredContent.recordCount;
+};
+const snapshot = await client.callTool({ name: "snapshot", arguments: { form: "MainForm" } });
+assert.equal(snapshot.isError, false, JSON.stringify(snapshot).slice(0, 300));
+const { text, elements, truncated } = snapshot.structuredContent;
+assert.equal(truncated, false);
+assert.equal(text.split("\n").length, elements);
+const newButton = /^\s*- button "New"[^\n]*\[ref=(e\d+)\]/m.exec(text);
+assert.ok(newButton, `the New button's line in\n${text}`);
+const before = await articles();
+const click = await client.callTool({ name: "click", arguments: { ref: newButton[1] } });
+assert.equal(click.isError, false, JSON.stringify(click));
+assert.equal(click.structuredContent.class, "QPushButton");
+assert.equal(await articles(), before + 1);
+console.log(`snapshot: ${elements} elements in ${text.length} characters; click on ${newButton[1]} made ${before + 1} articles`);
 
 await client.close();
 console.log(`MCP client: ${server.name} ${server.version}, ${tools.length} tools, ping and get_time answered`);

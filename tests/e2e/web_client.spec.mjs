@@ -206,6 +206,28 @@ test("the picture of the main form appears and a click selects the widget under 
   await expect(page.locator("#properties-title")).toContainText("MainForm.");
 });
 
+test("the snapshot shows the main form line by line and a click on a line selects its widget", async ({ page }) => {
+  await rest("/click", { name: "MainForm.btnArticles" }, { method: "POST" });
+  await connect(page);
+  await page.getByRole("tab", { name: "Snapshot" }).click();
+  await page.locator("#snapshot-form").selectOption("MainForm");
+  const lines = page.locator("#snapshot-lines button.line");
+  await expect(lines.filter({ hasText: /- button "New" .*\[ref=e\d+\]/ })).toHaveCount(1);
+  // Line for line what the agent answers (by ref: the clock's text moves on).
+  const expected = (await rest("/snapshot", { form: "MainForm" })).text.split("\n");
+  await expect(page.locator("#snapshot-summary")).toContainText(`${expected.length} elements`);
+  const refs = await lines.evaluateAll((buttons) => buttons.map((button) => button.dataset.ref));
+  expect(refs).toEqual(expected.map((line) => /\[ref=(e\d+)\]/.exec(line)[1]));
+  await page.screenshot({ path: path.join(Shots, "snapshot.png") });
+
+  const search = lines.filter({ hasText: /- textbox "Search".*\[ref=e\d+\]/ });
+  await expect(search).toHaveCount(1);
+  await search.click();
+  await expect(search).toHaveAttribute("aria-current", "true");
+  await expect(page.locator('#tree button.node[aria-current="true"]')).toHaveAttribute("data-path", /\.edtSearch$/);
+  await expect(page.locator("#properties-title")).toHaveText(/\.edtSearch$/);
+});
+
 test("exceptions and state show without errors; every control is labelled and tabs take Tab", async ({ page }) => {
   await connect(page);
   await page.getByRole("tab", { name: "Datasets" }).click();
