@@ -21,9 +21,7 @@ class DemoControl : public DemoFormTest {
 protected:
     void SetUp() override {
         DemoFormTest::SetUp();
-        Form->show();
-        Form->activateWindow();
-        ASSERT_TRUE(TestSupport::ServeUntil([this] { return Form->isActiveWindow(); }));
+        ShowActive();
     }
 
     // A request over the network with the form's token.

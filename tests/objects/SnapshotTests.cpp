@@ -17,9 +17,7 @@ class DemoSnapshot : public DemoFormTest {
 protected:
     void SetUp() override {
         DemoFormTest::SetUp();
-        Form->show();
-        Form->activateWindow();
-        ASSERT_TRUE(TestSupport::ServeUntil([this] { return Form->isActiveWindow(); }));
+        ShowActive();
     }
 
     QString Snapshot(const QString& AQuery = QString()) {

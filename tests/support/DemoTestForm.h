@@ -6,6 +6,7 @@
 #include "AgentCalls.h"
 #include "DemoData.h"
 #include "DemoMain.h"
+#include "TestSupport.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -20,6 +21,13 @@ protected:
     std::unique_ptr<TMainForm> Form;
 
     void SetUp() override { Form = std::make_unique<TMainForm>(&Data, Options()); }
+
+    // The form shown and active, as a user finds it.
+    void ShowActive() {
+        Form->show();
+        Form->activateWindow();
+        ASSERT_TRUE(TestSupport::ServeUntil([this] { return Form->isActiveWindow(); }));
+    }
 
     TAgentAnswer Call(TDorvikMethod AMethod, const QString& AUrl, const QString& ABody = QString()) {
         return CallAgent(*Form->Agent, AMethod, AUrl, ABody);
