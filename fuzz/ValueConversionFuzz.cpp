@@ -55,11 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
         FUZZ_CHECK(Status == 400 || Status == 404, Detail + QStringLiteral(" -> ") + Error);
         return 0;
     }
-    // Found by this target and left to the conversion's owners: times are
-    // shown in the locale's long form, whose zone ("12:34:56 UTC") Qt does
-    // not read back, so times skip the round trip until that is settled.
-    if (Property.Kind == TDorvikKind::Time || Property.Kind == TDorvikKind::DateTime)
-        return 0;
     // What is shown sets the same value again, and shows the same.
     const QString First = Shown(Target, Property);
     const QString Again = SetPropertyFromText(Target, Property, First, Status);
