@@ -62,11 +62,11 @@ void ClickControl(QWidget* AControl) {
     SendMouseClick(AControl, QPoint(AControl->width() / 2, AControl->height() / 2));
 }
 
-void ClickElement(QWidget* AControl, int APart) {
-    if (APart < 0)
+void ClickElement(QWidget* AControl, int AChild) {
+    if (AChild < 0)
         ClickControl(AControl);
     else if (AControl)
-        SendMouseClick(AControl, ClickPoint(TElement{AControl, APart}));
+        SendMouseClick(AControl, ClickPoint(TElement{AControl, AChild}));
 }
 
 } // namespace Dorvik

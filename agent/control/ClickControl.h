@@ -14,9 +14,10 @@ namespace Dorvik {
 // centre; other buttons are clicked; anything else gets the press and
 // release at its centre.
 void ClickControl(QWidget* AControl);
-// ClickControl for a whole control (APart -1); a part of one (a tab, a menu
-// bar item) gets the press and release at its centre.
-void ClickElement(QWidget* AControl, int APart);
+// ClickControl for a whole control (AChild -1); one of its accessible
+// children (a tab, a menu bar entry) gets the press and release at its
+// centre.
+void ClickElement(QWidget* AControl, int AChild);
 
 // A left button press and release at APos (the control's coordinates), sent
 // to the control and handled when this returns. Stops after the press when

@@ -38,14 +38,14 @@ TDorvikResponse HandleClick(const TDorvikParams& AParams) {
         TJson Data = TJson::object();
         Data["path"] = Utf8(ParentPath(Control));
         Data["class"] = Utf8(ClassNameOf(Control));
-        ClickElement(Control, PartNamed(Name));
+        ClickElement(Control, ChildNamed(Name));
         Data["clicked"] = true;
         return OkResponse(Data, 200);
     };
     const auto Later = [Name] {
         QWidget* Control = FindControlByPath(Name);
         if (Control && Refusal(Control).isEmpty())
-            ClickElement(Control, PartNamed(Name));
+            ClickElement(Control, ChildNamed(Name));
     };
     return RunNowOrLater(Name, Check, Later);
 }

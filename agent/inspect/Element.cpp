@@ -84,9 +84,9 @@ const QHash<int, QString>& RoleNames() {
 
 QAccessibleInterface* InterfaceOf(const TElement& AElement) {
     QAccessibleInterface* Widget = QAccessible::queryAccessibleInterface(AElement.Widget);
-    if (!Widget || AElement.Part < 0)
+    if (!Widget || AElement.Child < 0)
         return Widget;
-    return AElement.Part < Widget->childCount() ? Widget->child(AElement.Part) : nullptr;
+    return AElement.Child < Widget->childCount() ? Widget->child(AElement.Child) : nullptr;
 }
 
 // Roles whose widget shows a value: Qt names them by their content on this
@@ -152,9 +152,9 @@ TElementInfo DescribeElement(const TElement& AElement) {
             Info.HasValue = true;
         }
     }
-    if (AElement.Part >= 0) {
+    if (AElement.Child >= 0) {
         if (const auto* Bar = qobject_cast<const QTabBar*>(AElement.Widget))
-            Info.Selected = Bar->currentIndex() == AElement.Part;
+            Info.Selected = Bar->currentIndex() == AElement.Child;
         return Info;
     }
     const QWidget* W = AElement.Widget;
@@ -172,7 +172,7 @@ TElementInfo DescribeElement(const TElement& AElement) {
     return Info;
 }
 
-int PartCount(QWidget* AWidget) {
+int ChildElementCount(QWidget* AWidget) {
     if (auto* Bar = qobject_cast<QTabBar*>(AWidget))
         return Bar->count();
     if (auto* Menus = qobject_cast<QMenuBar*>(AWidget)) {
@@ -185,12 +185,12 @@ int PartCount(QWidget* AWidget) {
 QPoint ClickPoint(const TElement& AElement) {
     if (!AElement.Widget)
         return QPoint();
-    if (AElement.Part >= 0)
-        if (auto* Bar = qobject_cast<QTabBar*>(AElement.Widget); Bar && AElement.Part < Bar->count())
-            return Bar->tabRect(AElement.Part).center();
-    if (AElement.Part >= 0)
-        if (QAccessibleInterface* Face = InterfaceOf(AElement))
-            return AElement.Widget->mapFromGlobal(Face->rect().center());
+    if (AElement.Child < 0)
+        return AElement.Widget->rect().center();
+    if (auto* Bar = qobject_cast<QTabBar*>(AElement.Widget); Bar && AElement.Child < Bar->count())
+        return Bar->tabRect(AElement.Child).center();
+    if (QAccessibleInterface* Face = InterfaceOf(AElement))
+        return AElement.Widget->mapFromGlobal(Face->rect().center());
     return AElement.Widget->rect().center();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// One thing a person sees on the screen or uses: a widget, or a part of one
-// that has no object of its own (a tab of a tab bar, an item of a menu bar).
+// One thing a person sees on the screen or uses: a widget, or one of its
+// accessible children that has no object of its own (a tab of a tab bar, an
+// entry of a menu bar).
 // Its role, name, value and states come from Qt's accessibility layer, which
 // every standard widget fills; names fall back to the buddy label, the
 // widget's text and its object name. Main thread only.
@@ -13,7 +14,7 @@ namespace Dorvik {
 
 struct TElement {
     QWidget* Widget = nullptr;
-    int Part = -1; // the index of an accessible child of Widget; -1: the widget itself
+    int Child = -1; // the index of an accessible child of Widget; -1: the widget itself
 };
 
 struct TElementInfo {
@@ -33,9 +34,9 @@ struct TElementInfo {
 
 TElementInfo DescribeElement(const TElement& AElement);
 
-// How many parts a widget shows as elements of their own (tabs, menu bar
-// items); 0 for the others.
-int PartCount(QWidget* AWidget);
+// How many accessible children a widget shows as elements of their own
+// (tabs, menu bar entries); 0 for the others.
+int ChildElementCount(QWidget* AWidget);
 
 // Where a person would click it, in its widget's coordinates.
 QPoint ClickPoint(const TElement& AElement);

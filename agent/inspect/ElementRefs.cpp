@@ -12,7 +12,7 @@ namespace {
 
 struct TRefEntry {
     QPointer<QObject> Object;
-    int Part = -1;
+    int Child = -1;
 };
 
 struct TRefRegistry {
@@ -51,15 +51,15 @@ bool IsRefText(const QString& AText) {
     return true;
 }
 
-QString RefOf(QObject* AObject, int APart) {
+QString RefOf(QObject* AObject, int AChild) {
     TRefRegistry& R = Registry();
-    const QPair<const QObject*, int> Key(AObject, APart);
+    const QPair<const QObject*, int> Key(AObject, AChild);
     if (const auto It = R.ByElement.constFind(Key); It != R.ByElement.cend()) {
         // The same address may belong to a new object by now.
         if (R.Entries[size_t(It.value()) - 1].Object == AObject)
             return RefNumberText(size_t(It.value()));
     }
-    R.Entries.push_back(TRefEntry{AObject, APart});
+    R.Entries.push_back(TRefEntry{AObject, AChild});
     const size_t Number = R.Entries.size();
     R.ByElement.insert(Key, int(Number));
     if (size_t(R.ByElement.size()) >= R.NextSweep)
@@ -79,12 +79,12 @@ TRefTarget ResolveRef(const QString& ARef) {
     const TRefEntry& Entry = R.Entries[Number - 1];
     Target.Known = true;
     Target.Object = Entry.Object;
-    Target.Part = Entry.Part;
+    Target.Child = Entry.Child;
     return Target;
 }
 
-int PartNamed(const QString& AName) {
-    return IsRefName(AName) ? ResolveRef(RefText(AName)).Part : -1;
+int ChildNamed(const QString& AName) {
+    return IsRefName(AName) ? ResolveRef(RefText(AName)).Child : -1;
 }
 
 QString RefRefusal(const QString& ARef, const TRefTarget& ATarget) {

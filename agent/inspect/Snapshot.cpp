@@ -53,7 +53,7 @@ public:
         if (Listed && !Emit(Item))
             return;
         const int Inner = Listed ? ALevel + 1 : ALevel;
-        Parts(AWidget, Inner);
+        ChildElements(AWidget, Inner);
         if (!FWalk.Everything && IsLeafRole(Item.Info.Role))
             return;
         Children(AWidget, Inner);
@@ -84,10 +84,10 @@ private:
         return IsInteractiveRole(AInfo.Role) || (IsHeadingRole(AInfo.Role) && !AInfo.Name.isEmpty());
     }
 
-    void Parts(QWidget* AWidget, int ALevel) {
+    void ChildElements(QWidget* AWidget, int ALevel) {
         if (!Within(ALevel))
             return;
-        const int Count = PartCount(AWidget);
+        const int Count = ChildElementCount(AWidget);
         for (int I = 0; I < Count && !FStopped; ++I)
             Emit(ItemOf(TElement{AWidget, I}, ALevel));
     }
@@ -143,7 +143,7 @@ QString SnapshotLine(const TSnapshotItem& AItem) {
     for (const auto& [On, Text] : States)
         if (On)
             Line += QLatin1String(Text);
-    Line += QStringLiteral(" [ref=") + RefOf(AItem.Element.Widget, AItem.Element.Part) + u']';
+    Line += QStringLiteral(" [ref=") + RefOf(AItem.Element.Widget, AItem.Element.Child) + u']';
     if (I.Focused)
         Line += QStringLiteral(" [focused]");
     return Line;

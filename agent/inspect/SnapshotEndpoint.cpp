@@ -69,7 +69,7 @@ TTarget FindTarget(const QString& AText, bool AForm) {
         Target.Refusal = RefRefusal(AText, Ref);
         if (!Target.Refusal.isEmpty())
             return Target;
-        Target.Element = TElement{AsControl(Ref.Object), Ref.Part};
+        Target.Element = TElement{AsControl(Ref.Object), Ref.Child};
     } else if (AForm) {
         for (QWidget* Form : Forms())
             if (FormMatches(Form, AText)) {
@@ -163,7 +163,7 @@ TDorvikResponse HandleSnapshot(const QObject* AAgent, const TDorvikParams& APara
         TLineBudget Lines(Request.MaxChars);
         for (const TElement& Root : Roots) {
             const auto Add = [&Lines](const TSnapshotItem& AItem) { return Lines.Add(SnapshotLine(AItem)); };
-            if (Root.Part >= 0)
+            if (Root.Child >= 0)
                 Add(ItemOf(Root, 0));
             else
                 WalkElements(Root.Widget, Request.Walk, Add);

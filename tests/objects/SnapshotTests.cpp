@@ -136,7 +136,7 @@ TEST_F(DemoSnapshot, OperationsTakeARefInsteadOfAName) {
     EXPECT_EQ(Read.Data()["value"], "scale");
     EXPECT_TRUE(LineOf(Snapshot(), QStringLiteral("- textbox \"Search\"")).contains(u"value=\"scale\""));
 
-    // A tab is a part of its tab bar: a click on its ref brings its page to the front.
+    // A tab is an accessible child of its tab bar: a click on its ref brings its page to the front.
     EXPECT_EQ(Post(QStringLiteral("/click?ref=") + RefOf(QStringLiteral("- tab \"Settings\""))).Status, 200);
     EXPECT_EQ(Form->pgcMain->currentWidget(), Form->tsSettings);
     EXPECT_FALSE(LineOf(Snapshot(), QStringLiteral("- radio \"PDF output\"")).isEmpty());
