@@ -33,9 +33,11 @@ const TDorvikEndpointShape* FindShape(QStringView APath) {
     return nullptr;
 }
 
-QString MethodsText(const TDorvikMethods& AMethods) {
+QString MethodsText(const TDorvikMethods& AMethods, const TDorvikMethods& AWithout) {
     QString Result;
     for (const TDorvikMethod M : AMethods) {
+        if (AWithout.Contains(M))
+            continue;
         if (!Result.isEmpty())
             Result += u',';
         Result += MethodText(M);
@@ -56,11 +58,7 @@ QString MethodsForAccess(const TDorvikEndpointShape& ARow, TDorvikAccess AAccess
     case acReadOnly:
         break;
     }
-    QString Result;
-    for (const TDorvikMethod M : ARow.Methods)
-        if (!ARow.Changing.Contains(M))
-            Result += (Result.isEmpty() ? QString() : QStringLiteral(",")) + MethodText(M);
-    return Result;
+    return MethodsText(ARow.Methods, ARow.Changing);
 }
 
 QString SummaryFor(const TDorvikEndpointShape& ARow, TDorvikMethod AMethod) {

@@ -144,8 +144,8 @@ std::span<const TDorvikEndpointShape> EndpointShapes();
 // The row of APath (any case), or null.
 const TDorvikEndpointShape* FindShape(QStringView APath);
 
-// Method texts joined by commas, in declared order.
-QString MethodsText(const TDorvikMethods& AMethods);
+// Method texts joined by commas, in declared order, leaving out AWithout.
+QString MethodsText(const TDorvikMethods& AMethods, const TDorvikMethods& AWithout = {});
 
 // Whether AMethod changes the application on ARow; a row that changes it
 // whatever the method counts methods it does not name too, and unknown ones.
