@@ -82,6 +82,42 @@ const QHash<int, QString>& RoleNames() {
     return Names;
 }
 
+// What the snapshot makes of a role: acted on or read, heading what it
+// groups, and whether the widget's inner widgets are its own business.
+enum TRoleKind { rkInteractive = 1, rkHeading = 2, rkLeaf = 4 };
+
+const QHash<QString, int>& RoleKinds() {
+    static const QHash<QString, int> Kinds = {
+        {QStringLiteral("button"), rkInteractive | rkLeaf},
+        {QStringLiteral("checkbox"), rkInteractive | rkLeaf},
+        {QStringLiteral("radio"), rkInteractive | rkLeaf},
+        {QStringLiteral("textbox"), rkInteractive | rkLeaf},
+        {QStringLiteral("combobox"), rkInteractive | rkLeaf},
+        {QStringLiteral("spinbox"), rkInteractive | rkLeaf},
+        {QStringLiteral("slider"), rkInteractive | rkLeaf},
+        {QStringLiteral("dial"), rkInteractive | rkLeaf},
+        {QStringLiteral("table"), rkInteractive | rkLeaf},
+        {QStringLiteral("list"), rkInteractive | rkLeaf},
+        {QStringLiteral("tree"), rkInteractive | rkLeaf},
+        {QStringLiteral("progressbar"), rkInteractive | rkLeaf},
+        {QStringLiteral("document"), rkInteractive | rkLeaf},
+        {QStringLiteral("tab"), rkInteractive},
+        {QStringLiteral("link"), rkInteractive},
+        {QStringLiteral("menuitem"), rkInteractive},
+        {QStringLiteral("text"), rkInteractive},
+        {QStringLiteral("alert"), rkInteractive},
+        {QStringLiteral("scrollbar"), rkLeaf},
+        {QStringLiteral("group"), rkHeading},
+        {QStringLiteral("tabs"), rkHeading},
+        {QStringLiteral("toolbar"), rkHeading},
+        {QStringLiteral("menubar"), rkHeading},
+        {QStringLiteral("status"), rkHeading},
+        {QStringLiteral("dialog"), rkHeading},
+        {QStringLiteral("window"), rkHeading},
+    };
+    return Kinds;
+}
+
 QAccessibleInterface* InterfaceOf(const TElement& AElement) {
     QAccessibleInterface* Widget = QAccessible::queryAccessibleInterface(AElement.Widget);
     if (!Widget || AElement.Child < 0)
@@ -195,32 +231,15 @@ QPoint ClickPoint(const TElement& AElement) {
 }
 
 bool IsInteractiveRole(const QString& ARole) {
-    static const QStringList Roles = {
-        QStringLiteral("button"),      QStringLiteral("checkbox"), QStringLiteral("radio"),
-        QStringLiteral("textbox"),     QStringLiteral("combobox"), QStringLiteral("spinbox"),
-        QStringLiteral("slider"),      QStringLiteral("dial"),     QStringLiteral("table"),
-        QStringLiteral("list"),        QStringLiteral("tree"),     QStringLiteral("tab"),
-        QStringLiteral("link"),        QStringLiteral("menuitem"), QStringLiteral("text"),
-        QStringLiteral("progressbar"), QStringLiteral("document"), QStringLiteral("alert")};
-    return Roles.contains(ARole);
+    return RoleKinds().value(ARole) & rkInteractive;
 }
 
 bool IsHeadingRole(const QString& ARole) {
-    static const QStringList Roles = {QStringLiteral("group"),   QStringLiteral("tabs"),
-                                      QStringLiteral("toolbar"), QStringLiteral("menubar"),
-                                      QStringLiteral("status"),  QStringLiteral("dialog"),
-                                      QStringLiteral("window")};
-    return Roles.contains(ARole);
+    return RoleKinds().value(ARole) & rkHeading;
 }
 
 bool IsLeafRole(const QString& ARole) {
-    static const QStringList Roles = {
-        QStringLiteral("button"),   QStringLiteral("checkbox"), QStringLiteral("radio"),
-        QStringLiteral("textbox"),  QStringLiteral("combobox"), QStringLiteral("spinbox"),
-        QStringLiteral("slider"),   QStringLiteral("dial"),     QStringLiteral("table"),
-        QStringLiteral("list"),     QStringLiteral("tree"),     QStringLiteral("progressbar"),
-        QStringLiteral("document"), QStringLiteral("scrollbar")};
-    return Roles.contains(ARole);
+    return RoleKinds().value(ARole) & rkLeaf;
 }
 
 } // namespace Dorvik
