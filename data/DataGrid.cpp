@@ -31,7 +31,8 @@ TDataGrid::TDataGrid(QWidget* AParent)
     setModel(FModel.get());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A cell is edited as in a spreadsheet: on a double click or F2.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     verticalHeader()->hide();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) { CurrentRowChanged(ACurrent); });
@@ -56,6 +57,20 @@ void TDataGrid::FieldsChanged() {
 }
 
 void TDataGrid::Rebuild() {
+    if (FModel->Writing()) {
+        // Not under the cell's open editor: the view closes it first.
+        if (!FRebuildQueued) {
+            FRebuildQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FRebuildQueued = false;
+                    Rebuild();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     TDataSet* Set = FLink->Active() ? FLink->DataSet() : nullptr;
     FSyncing = true;
     FModel->Reset(Set);

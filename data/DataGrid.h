@@ -40,4 +40,5 @@ private:
     std::unique_ptr<TDataSetModel> FModel;
     std::unique_ptr<TGridLink> FLink;
     bool FSyncing = false;
+    bool FRebuildQueued = false;
 };

@@ -1,6 +1,9 @@
 #include "DataSetModel.h"
 
+#include "ControlErrors.h"
 #include "FieldValues.h"
+
+#include <QScopedValueRollback>
 
 TDataSetModel::TDataSetModel(const TDataGridColumns* AColumns, QObject* AParent)
     : QAbstractTableModel(AParent), FColumns(AColumns) {}
@@ -30,16 +33,21 @@ int TDataSetModel::columnCount(const QModelIndex& AParent) const {
     return AParent.isValid() ? 0 : static_cast<int>(FFieldIndex.size());
 }
 
-QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const {
+TField* TDataSetModel::FieldOf(const QModelIndex& AIndex) const {
     if (!FDataSet || !FDataSet->Active() || !AIndex.isValid() || AIndex.column() >= FFieldIndex.size())
-        return {};
+        return nullptr;
     const int FieldIndex = FFieldIndex[AIndex.column()];
-    if (FieldIndex < 0 || FieldIndex >= FDataSet->FieldCount())
+    return FieldIndex < 0 || FieldIndex >= FDataSet->FieldCount() ? nullptr : FDataSet->Fields(FieldIndex);
+}
+
+QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const {
+    const TField* Field = FieldOf(AIndex);
+    if (!Field)
         return {};
-    const TField* Field = FDataSet->Fields(FieldIndex);
     switch (ARole) {
     case Qt::DisplayRole:
-        return Db::FieldValueText(Field->DataType(), FDataSet->ViewValue(AIndex.row(), FieldIndex));
+    case Qt::EditRole:
+        return Db::FieldValueText(Field->DataType(), FDataSet->ViewValue(AIndex.row(), Field->Index()));
     case Qt::TextAlignmentRole:
         if (Db::IsNumericType(Field->DataType()))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -47,6 +55,34 @@ QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const {
     default:
         return {};
     }
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& AIndex) const {
+    Qt::ItemFlags Flags = QAbstractTableModel::flags(AIndex);
+    const TField* Field = FieldOf(AIndex);
+    if (Field && FDataSet->CanModify() && !Field->ReadOnly() && !Field->Calculated() && !Field->IsBlob())
+        Flags |= Qt::ItemIsEditable;
+    return Flags;
+}
+
+bool TDataSetModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
+    if (ARole != Qt::EditRole || !(flags(AIndex) & Qt::ItemIsEditable))
+        return false;
+    TField* Field = FieldOf(AIndex);
+    bool Posted = false;
+    const QScopedValueRollback Writing(FWriting, true);
+    Db::Guarded(
+        [&] {
+            FDataSet->MoveToViewRow(AIndex.row());
+            FDataSet->Edit();
+            Field->SetAsString(AValue.toString());
+            FDataSet->Post();
+            Posted = true;
+        },
+        [this] { FDataSet->Cancel(); });
+    if (Posted)
+        emit dataChanged(AIndex, AIndex);
+    return Posted;
 }
 
 QVariant TDataSetModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {

@@ -3,6 +3,7 @@
 #include "ComponentPaths.h"
 #include "ControlState.h"
 #include "KeyNames.h"
+#include "KeyTyping.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 
@@ -46,29 +47,6 @@ bool IsEditingText(const QWidget* AControl, bool& ATabChangesFocus) {
         return !Rich->isReadOnly();
     }
     return false;
-}
-
-// Sends one press and release; false when the target went away meanwhile.
-bool SendKey(QPointer<QWidget>& ATarget, Qt::Key AKey, Qt::KeyboardModifiers AModifiers, const QString& AText,
-             quint32 ANativeKey = 0) {
-    for (QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        if (!ATarget)
-            return false;
-        QKeyEvent Event(Type, AKey, AModifiers, 0, ANativeKey, 0, AText);
-        QCoreApplication::sendEvent(ATarget, &Event);
-    }
-    return true;
-}
-
-// Each character (a surrogate pair counts as one) as a key carrying it.
-void TypeText(QPointer<QWidget>& ATarget, const QString& AText) {
-    for (qsizetype I = 0; I < AText.size() && ATarget;) {
-        const qsizetype Length =
-            AText[I].isHighSurrogate() && I + 1 < AText.size() && AText[I + 1].isLowSurrogate() ? 2 : 1;
-        const QString Character = AText.mid(I, Length);
-        SendKey(ATarget, QtKeyOfCharacter(Character.toUcs4().value(0)), Qt::NoModifier, Character);
-        I += Length;
-    }
 }
 
 void SendNamedKey(QPointer<QWidget>& ATarget, int ACode) {

@@ -390,6 +390,65 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"max", ptInteger, ndOptional, "Upper limit of matches delivered, 0 for the configured one"}},
      {},
      {{"find"}}},
+    {"/items",
+     {rmGet},
+     arInspect,
+     {},
+     {{"The rows of an item view (table, tree, list, a combo box's list) a page at a time: header"
+        " texts, the total below the parent, and per row its cell texts, each cell's place on the screen"
+        " while in view, and checked, selected, current, expandable and expanded where they apply."
+        " Reading moves neither the current row nor the selection."}},
+     {{"name", ptString, ndRequired, "Name or path of the view or combo box", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the view from a snapshot or find, for instance e12"},
+      {"parent", ptString, ndOptional, "The rows below this item of a tree: a row path such as 2/0, or the"
+        " texts from the top down such as Layouts/Vertical Layout (a / inside a text written \\/)"},
+      {"offset", ptInteger, ndOptional, "The first row delivered, 0 when omitted"},
+      {"limit", ptInteger, ndOptional, "Upper limit of rows delivered, 50 when omitted, at most 1000"},
+      {"columns", ptString, ndOptional, "Column numbers, for instance 0,2 - the shown columns when omitted"},
+      {"role", ptString, ndOptional, "What a cell says: display (the default), edit, tooltip or check"},
+      {"deep", ptBoolean, ndOptional, "true reads a view held inside an item as rows below that item"},
+      {"fetch", ptBoolean, ndOptional, "true lets a model that loads rows lazily load up to the page"
+        " first"}},
+     {},
+     {{"get_items"}}},
+    {"/items/find",
+     {rmGet},
+     arInspect,
+     {},
+     {{"Rows of an item view whose cell text matches, each with its row path (for /item and"
+        " parent=), the matching column and the row's texts."}},
+     {{"name", ptString, ndRequired, "Name or path of the view or combo box", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the view from a snapshot or find, for instance e12"},
+      {"text", ptString, ndRequired, "What to look for, case ignored"},
+      {"match", ptString, ndOptional, "contains (the default), exact or regex"},
+      {"column", ptInteger, ndOptional, "Only this column - every shown column when omitted"},
+      {"parent", ptString, ndOptional, "Only below this item: a row path or a text path, as for /items"},
+      {"deep", ptBoolean, ndOptional, "true searches the whole tree below, views held inside items"
+        " included"},
+      {"limit", ptInteger, ndOptional, "Upper limit of matches delivered, 50 when omitted, at most 1000"}},
+     {},
+     {{"find_items"}}},
+    {"/item",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Operates one item of an item view as a person would: clicks it (real input where /mouse uses"
+        " it, delivered after the answer), selects, checks, expands, edits it through the view's own"
+        " editor, or scrolls it into view. The view scrolls the item into view first."}},
+     {{"name", ptString, ndRequired, "Name or path of the view or combo box", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the view from a snapshot or find, for instance e12"},
+      {"op", ptString, ndRequired, "click, doubleclick, rightclick, select, check, uncheck, expand,"
+        " collapse, edit or scroll"},
+      {"row", ptInteger, ndOptional, "The item's row below parent"},
+      {"column", ptInteger, ndOptional, "The item's column, the first shown one when omitted"},
+      {"parent", ptString, ndOptional, "With row: the item it is below, as a row path or a text path"},
+      {"path", ptString, ndOptional, "Instead of row: the item's display texts from the top down, such"
+        " as Layouts/Vertical Layout (a / inside a text written \\/), or its row path"},
+      {"deep", ptBoolean, ndOptional, "true counts a view held inside an item as rows below that item"},
+      {"value", ptString, ndOptional, "With op=edit: the text typed into the item's editor, confirmed"
+        " with Return"}},
+     {},
+     {{"operate_item"}}},
 };
 // clang-format on
 

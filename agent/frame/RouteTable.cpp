@@ -10,6 +10,8 @@
 #include "ExceptionMonitor.h"
 #include "FileEndpoint.h"
 #include "FocusEndpoint.h"
+#include "ItemEndpoint.h"
+#include "ItemsEndpoint.h"
 #include "KeyEndpoint.h"
 #include "MachineInfo.h"
 #include "MouseEndpoint.h"
@@ -87,6 +89,9 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/snapshot"),
          [](const TDorvikCall& C) { return HandleSnapshot(&C.Agent, C.Params); }},
         {QStringLiteral("/find"), [](const TDorvikCall& C) { return HandleFind(C.Context, C.Params); }},
+        {QStringLiteral("/items"), [](const TDorvikCall& C) { return HandleItems(C.Params); }},
+        {QStringLiteral("/items/find"), [](const TDorvikCall& C) { return HandleItemsFind(C.Params); }},
+        {QStringLiteral("/item"), [](const TDorvikCall& C) { return HandleItem(C.Params); }},
         {QStringLiteral("/wait"),
          [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),

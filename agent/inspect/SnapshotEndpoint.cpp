@@ -6,6 +6,7 @@
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "Snapshot.h"
+#include "WholeParam.h"
 
 #include <QRegularExpression>
 
@@ -25,21 +26,6 @@ struct TSnapshotRequest {
     int MaxChars = DefaultMaxChars;
 };
 
-// A whole number from AMinimum on; AValue stays as it is when the parameter
-// is absent.
-QString ReadWhole(const TDorvikParams& AParams, const QString& AName, int AMinimum, int& AValue) {
-    const QString Text = AParams.Value(AName).trimmed();
-    if (Text.isEmpty())
-        return QString();
-    bool Ok = false;
-    const int Value = Text.toInt(&Ok, 10);
-    if (!Ok || Value < AMinimum)
-        return Format(QStringLiteral("Parameter %s must be a whole number from %d on."), AName,
-                      QString::number(AMinimum));
-    AValue = Value;
-    return QString();
-}
-
 QString ReadRequest(const TDorvikParams& AParams, TSnapshotRequest& ARequest) {
     ARequest.Form = AParams.Value(QStringLiteral("form")).trimmed();
     ARequest.Root = AParams.Value(QStringLiteral("root")).trimmed();
@@ -48,10 +34,10 @@ QString ReadRequest(const TDorvikParams& AParams, TSnapshotRequest& ARequest) {
     if (!Filter.isEmpty() && Filter != u"interactive" && Filter != u"all")
         return QStringLiteral("Unknown filter: ") + Filter + QStringLiteral(" (allowed: interactive, all)");
     ARequest.Walk.Everything = Filter == u"all";
-    if (QString Error = ReadWhole(AParams, QStringLiteral("depth"), 0, ARequest.Walk.MaxDepth);
+    if (QString Error = ReadWholeParam(AParams, QStringLiteral("depth"), 0, ARequest.Walk.MaxDepth);
         !Error.isEmpty())
         return Error;
-    return ReadWhole(AParams, QStringLiteral("max"), 1, ARequest.MaxChars);
+    return ReadWholeParam(AParams, QStringLiteral("max"), 1, ARequest.MaxChars);
 }
 
 // What a form=, root= text names: a ref, else a form (forms answer to their

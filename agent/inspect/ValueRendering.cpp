@@ -290,39 +290,55 @@ TJson EnumNames(const TDorvikProperty& AProperty) {
     return Names;
 }
 
-void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl) {
+namespace {
+
+// A rectangle of AOwner (ALocal in its coordinates; AInParent where it sits
+// in what contains it): size, and position in its parent, its form and on
+// the screen.
+void WriteBounds(TJsonWriter& AWriter, const QWidget* AOwner, QPoint ALocal, QSize ASize, QPoint AInParent) {
     AWriter.BeginObject();
-    if (!AControl) {
-        AWriter.EndObject();
-        return;
-    }
     AWriter.Key("width");
-    AWriter.Integer(AControl->width());
+    AWriter.Integer(ASize.width());
     AWriter.Key("height");
-    AWriter.Integer(AControl->height());
+    AWriter.Integer(ASize.height());
     AWriter.Key("inParent");
-    WritePoint(AWriter, AControl->x(), AControl->y());
+    WritePoint(AWriter, AInParent.x(), AInParent.y());
     AWriter.Key("inForm");
-    const QWidget* Form = AControl->window();
+    const QWidget* Form = AOwner->window();
     if (!IsForm(Form))
         AWriter.Null();
-    else if (Form == AControl)
-        WritePoint(AWriter, 0, 0);
+    else if (Form == AOwner)
+        WritePoint(AWriter, ALocal.x(), ALocal.y());
     else {
         // Adds up the offsets; needs no window.
-        const QPoint InForm = AControl->mapTo(Form, QPoint(0, 0));
+        const QPoint InForm = AOwner->mapTo(Form, ALocal);
         WritePoint(AWriter, InForm.x(), InForm.y());
     }
     AWriter.Key("onScreen");
-    if (!HandlesAllocated(AControl) || !IsControlShowing(AControl))
+    if (!HandlesAllocated(AOwner) || !IsControlShowing(AOwner))
         AWriter.Null();
-    else if (!ParentOf(AControl))
-        WritePoint(AWriter, AControl->x(), AControl->y());
+    else if (!ParentOf(AOwner))
+        WritePoint(AWriter, AOwner->x() + ALocal.x(), AOwner->y() + ALocal.y());
     else {
-        const QPoint OnScreen = AControl->mapToGlobal(QPoint(0, 0));
+        const QPoint OnScreen = AOwner->mapToGlobal(ALocal);
         WritePoint(AWriter, OnScreen.x(), OnScreen.y());
     }
     AWriter.EndObject();
+}
+
+} // namespace
+
+void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl) {
+    if (!AControl) {
+        AWriter.BeginObject();
+        AWriter.EndObject();
+        return;
+    }
+    WriteBounds(AWriter, AControl, QPoint(0, 0), AControl->size(), AControl->pos());
+}
+
+void WriteAreaBounds(TJsonWriter& AWriter, const QWidget* AOwner, const QRect& AArea) {
+    WriteBounds(AWriter, AOwner, AArea.topLeft(), AArea.size(), AArea.topLeft());
 }
 
 TJson ControlBoundsJson(const QWidget* AControl) {

@@ -69,6 +69,9 @@ TJson EnumNames(const TDorvikProperty& AProperty);
 // Where a control is: size, and position in its parent, its form and on
 // the screen (null where it has none).
 void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl);
+// The same members for a rectangle of AOwner (in its coordinates): a cell
+// of a view, whose parent is the view.
+void WriteAreaBounds(TJsonWriter& AWriter, const QWidget* AOwner, const QRect& AArea);
 // The same as a tree, for answers that are built as one.
 TJson ControlBoundsJson(const QWidget* AControl);
 // False as soon as the control or a windowed control above it has no

@@ -1,0 +1,59 @@
+#include "ItemRequests.h"
+
+#include "ComponentPaths.h"
+#include "ObjectModel.h"
+
+namespace Dorvik {
+
+std::optional<TDorvikResponse> FindItemView(const QString& AName, TViewTarget& ATarget) {
+    ATarget.Name = AName;
+    ATarget.Control = FindControlByPath(AName);
+    if (!ATarget.Control)
+        return NotFoundResponse(QStringLiteral("control"), AName);
+    ATarget.View = ItemViewOf(ATarget.Control);
+    if (!ATarget.View || !ATarget.View->model())
+        return ConflictResponse(QStringLiteral("Control"), AName,
+                                QStringLiteral("shows no items (it is no item view or combo box)"));
+    return std::nullopt;
+}
+
+QString ReadColumns(const TDorvikParams& AParams, QList<int>& AColumns) {
+    const QString Text = AParams.Value(QStringLiteral("columns")).trimmed();
+    if (Text.isEmpty())
+        return QString();
+    for (const QString& Step : Text.split(u',')) {
+        bool Ok = false;
+        const int Column = Step.trimmed().toInt(&Ok, 10);
+        if (!Ok || Column < 0)
+            return QStringLiteral("Parameter columns lists column numbers from 0, for instance 0,2,5.");
+        AColumns.append(Column);
+    }
+    return QString();
+}
+
+std::optional<TDorvikResponse> CheckColumns(const QList<int>& AColumns, const TItem& AParent) {
+    const int Count = AParent.View->model()->columnCount(AParent.Index);
+    for (const int Column : AColumns)
+        if (Column >= Count)
+            return ErrorResponse(Format(QStringLiteral("No such column: %d (columns 0 to %d)"),
+                                        QString::number(Column), QString::number(Count - 1)),
+                                 404);
+    return std::nullopt;
+}
+
+std::optional<TDorvikResponse> FindItem(const TViewTarget& ATarget, const QString& APath, bool ADeep,
+                                        TItemFound& AFound) {
+    AFound = FindByPathText(RootItem(ATarget.View), APath, ADeep);
+    if (!AFound.Missing.isEmpty())
+        return ErrorResponse(AFound.Missing, 404);
+    return std::nullopt;
+}
+
+void WriteViewMembers(TJsonWriter& AWriter, const TViewTarget& ATarget) {
+    AWriter.Key("view");
+    AWriter.String(ParentPath(ATarget.Control));
+    AWriter.Key("class");
+    AWriter.String(ClassNameOf(ATarget.Control));
+}
+
+} // namespace Dorvik
