@@ -1,11 +1,14 @@
 #include "Snapshot.h"
 
+#include "Core.h"
 #include "ElementRefs.h"
+#include "ItemViews.h"
 #include "ObjectModel.h"
 
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
 
 namespace Dorvik {
 
@@ -115,6 +118,9 @@ private:
     bool FStopped = false;
 };
 
+// Rows a snapshot shows of a view; /items reads the others.
+constexpr int RowsShown = 3;
+
 } // namespace
 
 void WalkElements(QWidget* ARoot, const TSnapshotWalk& AWalk,
@@ -147,6 +153,43 @@ QString SnapshotLine(const TSnapshotItem& AItem) {
     if (I.Focused)
         Line += QStringLiteral(" [focused]");
     return Line;
+}
+
+QStringList ViewRowLines(QWidget* AWidget, int ALevel) {
+    QStringList Lines;
+    auto* View = qobject_cast<QAbstractItemView*>(AWidget);
+    if (!View || !View->model())
+        return Lines;
+    const TItemLevel Rows(RootItem(View), false);
+    const QList<int> Columns = ShownColumns(View);
+    const bool InTree = qobject_cast<QTreeView*>(View) != nullptr;
+    const QString Role = InTree               ? QStringLiteral("treeitem")
+                         : Columns.size() > 1 ? QStringLiteral("row")
+                                              : QStringLiteral("listitem");
+    const QString Indent(2 * ALevel, u' ');
+    for (int I = 0; I < std::min(Rows.Count(), RowsShown); ++I) {
+        const TItem Item = Rows.At(I);
+        QStringList Texts;
+        for (const int Column : Columns)
+            Texts.append(CellText(Item, Column));
+        const TItemState State = ItemStateOf(Item, Columns);
+        QString Line = Indent + QStringLiteral("- ") + Role + u' ' +
+                       Quoted(Shortened(Texts.join(QStringLiteral(" | "))));
+        const std::pair<bool, const char*> States[] = {
+            {State.Checkable && State.Check == Qt::Checked, " [checked]"},
+            {State.Selected, " [selected]"},
+            {State.Current, " [current]"},
+            {State.Expanded, " [expanded]"},
+            {State.Expandable && !State.Expanded, " [collapsed]"}};
+        for (const auto& [On, Text] : States)
+            if (On)
+                Line += QLatin1String(Text);
+        Lines.append(Line + QStringLiteral(" [row=") + QString::number(I) + u']');
+    }
+    if (Rows.Count() > RowsShown)
+        Lines.append(Indent + Format(QStringLiteral("- more: %d rows (GET /items?ref=%s)"),
+                                     QString::number(Rows.Count() - RowsShown), RefOf(View)));
+    return Lines;
 }
 
 } // namespace Dorvik

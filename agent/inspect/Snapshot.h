@@ -9,6 +9,7 @@
 #include "Element.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -42,5 +43,11 @@ TSnapshotItem ItemOf(const TElement& AElement, int ALevel);
 // The element's line, indented for its level, without a line break. Gives
 // the element its ref when it has none.
 QString SnapshotLine(const TSnapshotItem& AItem);
+
+// The first rows of an item view as lines below its own, at ALevel, and a
+// last line that says how many more there are; none for other widgets.
+//   - row "1001 | Weighing pan | 12.50" [selected] [row=0]
+//   - more: 17 rows (GET /items?ref=e22)
+QStringList ViewRowLines(QWidget* AWidget, int ALevel);
 
 } // namespace Dorvik

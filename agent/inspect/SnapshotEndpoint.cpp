@@ -83,7 +83,8 @@ QList<QWidget*> VisibleForms() {
 class TLineBudget {
 public:
     explicit TLineBudget(int AMax) : FMax(AMax) {}
-    bool Add(const QString& ALine) {
+    // A line of an element, or with AElement false one that says more of one.
+    bool Add(const QString& ALine, bool AElement = true) {
         const qsizetype Size = FText.size() + (FText.isEmpty() ? 0 : 1) + ALine.size();
         if (Size > FMax) {
             FTruncated = true;
@@ -92,7 +93,7 @@ public:
         if (!FText.isEmpty())
             FText += u'\n';
         FText += ALine;
-        ++FCount;
+        FCount += AElement ? 1 : 0;
         return true;
     }
     const QString& Text() const { return FText; }
@@ -148,7 +149,17 @@ TDorvikResponse HandleSnapshot(const QObject* AAgent, const TDorvikParams& APara
         }
         TLineBudget Lines(Request.MaxChars);
         for (const TElement& Root : Roots) {
-            const auto Add = [&Lines](const TSnapshotItem& AItem) { return Lines.Add(SnapshotLine(AItem)); };
+            const int MaxDepth = Request.Walk.MaxDepth;
+            const auto Add = [&Lines, MaxDepth](const TSnapshotItem& AItem) {
+                if (!Lines.Add(SnapshotLine(AItem)))
+                    return false;
+                if (MaxDepth >= 0 && AItem.Level >= MaxDepth)
+                    return true;
+                for (const QString& Row : ViewRowLines(AItem.Element.Widget, AItem.Level + 1))
+                    if (!Lines.Add(Row, false))
+                        return false;
+                return true;
+            };
             if (Root.Child >= 0)
                 Add(ItemOf(Root, 0));
             else
