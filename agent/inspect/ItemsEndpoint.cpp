@@ -170,10 +170,17 @@ private:
         return AText.contains(FRequest.Text, Qt::CaseInsensitive);
     }
 
+    // The columns searched in a row of AItem's view, worked out once per view.
+    const QList<int>& ColumnsOf(const TItem& AItem) {
+        if (AItem.View != FColumnsView) {
+            FColumnsView = AItem.View;
+            FColumns = FRequest.Column >= 0 ? RowColumns(AItem, {FRequest.Column}) : ShownColumns(AItem.View);
+        }
+        return FColumns;
+    }
+
     bool Row(const TItem& AItem, const QList<int>& ARowPath) {
-        const QList<int> Columns =
-            FRequest.Column >= 0 ? RowColumns(AItem, {FRequest.Column}) : ShownColumns(AItem.View);
-        for (const int Column : Columns) {
+        for (const int Column : ColumnsOf(AItem)) {
             const QString Text = CellText(AItem, Column);
             if (!Matches(Text))
                 continue;
@@ -207,6 +214,8 @@ private:
 
     const TFindRequest& FRequest;
     TJsonWriter& FWriter;
+    const QAbstractItemView* FColumnsView = nullptr;
+    QList<int> FColumns;
     int FCount = 0;
     bool FTruncated = false;
 };
