@@ -31,16 +31,17 @@ class Agent:
         return f"{type(self).__name__}({self.url!r})"
 
     # Any endpoint, also those added after this client was written.
-    def call(self, method: str, path: str, body=None, **params):
-        """METHOD PATH with PARAMS as the query (None left out) and BODY (a
-        dict or list as JSON, a str as text, bytes as they are)."""
+    def call(self, method: str, path: str, /, body=None, **params):
+        """METHOD PATH with PARAMS as the query (None left out, ``async_=``
+        for ``async``) and BODY (a dict or list as JSON, a str as text,
+        bytes as they are)."""
         return self._transport.send(method, path, params, body, self.timeout)
 
-    def _get(self, path, **params):
-        return self.call("GET", path, **params)
+    def _get(self, endpoint, /, **params):
+        return self.call("GET", endpoint, **params)
 
-    def _post(self, path, body=None, **params):
-        return self.call("POST", path, body, **params)
+    def _post(self, endpoint, /, body=None, **params):
+        return self.call("POST", endpoint, body, **params)
 
     # The system and the program.
     def nop(self):
