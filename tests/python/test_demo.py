@@ -70,6 +70,19 @@ def test_refs_of_the_snapshot_and_find_drive_the_program(dorvik_app):
     assert about["form"] == "MainForm" and about["line"].startswith('- button "About ..." [ref=e')
 
 
+def test_the_fixture_with_only_an_address_tests_the_program_running_there(dorvik_app, pytester):
+    pytester.makepyfile(
+        test_inner="""
+def test_on_the_running_demo(dorvik_app):
+    assert type(dorvik_app).__name__ == "Agent"
+    assert dorvik_app.ping()["application"] == "StockManager"
+"""
+    )
+    result = pytester.runpytest_subprocess(f"--dorvik-url={dorvik_app.url}")
+    result.assert_outcomes(passed=1)
+    assert dorvik_app.running(), "the program the outer fixture started"
+
+
 REFUSALS = [
     pytest.param(lambda app: app.click("btnNoSuch"), 404, "No such control: btnNoSuch", id="unknown control"),
     pytest.param(lambda app: app.action("actNoSuch"), 404, "No such action: actNoSuch", id="unknown action"),

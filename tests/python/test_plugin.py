@@ -51,4 +51,4 @@ def test_dorvik_app_without_a_program_says_what_it_needs(pytester):
     pytester.makepyfile(test_inner="def test_needs_program(dorvik_app):\n    pass\n")
     result = pytester.runpytest_subprocess()
     result.assert_outcomes(errors=1)
-    result.stdout.fnmatch_lines(["*dorvik_app needs --dorvik-program (or dorvik_program in the ini file)*"])
+    result.stdout.fnmatch_lines(["*dorvik_app needs --dorvik-program, or --dorvik-url of a program that runs already*"])

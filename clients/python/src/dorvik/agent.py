@@ -87,6 +87,7 @@ class Agent:
     def actions(self, **params) -> dict:
         return self._get("/actions", **params)
 
+    # Below this point the class body's "property" is this method, not the builtin.
     def property(self, name=None, prop=None, *, ref=None, **params):
         """The value of property PROP of NAME (bytes with ``raw=True``)."""
         answer = self._get("/property", name=name, ref=ref, prop=prop, **params)

@@ -9,6 +9,7 @@ from pathlib import Path
 
 import pytest
 
+from .agent import Agent
 from .errors import AgentError
 from .launch import launch
 
@@ -20,7 +21,8 @@ _OPTIONS = {
     "run": ("the launcher dorvik-run (default: $DORVIK_RUN, else the one on the PATH)", {}),
     "open": ("access areas to open, as dorvik-run's --open (files,lifecycle)", {}),
     "file-root": ("the directory released to the file endpoints", {}),
-    "url": ("the address of the program's own agent: the program is started directly", {}),
+    "url": ("the address of the program's own agent: the program is started directly, or without"
+            " --dorvik-program the one that runs there is tested", {}),
     "token": ("the token of the program's own agent (default: $DORVIK_TOKEN)", {}),
     "scope": ("one program per function, module (default) or session", {}),
     "shots": ("where the pictures of failed tests go (default: pytest's temporary directory)", {}),
@@ -62,19 +64,29 @@ def _environment(config) -> dict:
 @pytest.fixture(scope=_scope)
 def dorvik_app(request):
     """The program under test with its agent: a dorvik.Program (an Agent),
-    started from --dorvik-program and --dorvik-arg, ended after the module."""
+    started from --dorvik-program and --dorvik-arg, ended after the module.
+    With --dorvik-url alone, the Agent of a program that runs already."""
     config = request.config
     program = _setting(config, "program")
+    url = _setting(config, "url")
+    token = _setting(config, "token") or os.environ.get("DORVIK_TOKEN")
+    if not program and url:
+        yield Agent(url, token)
+        return
     if not program:
-        pytest.fail("dorvik_app needs --dorvik-program (or dorvik_program in the ini file)", pytrace=False)
+        pytest.fail(
+            "dorvik_app needs --dorvik-program, or --dorvik-url of a program that runs already"
+            " (or dorvik_program, dorvik_url in the ini file)",
+            pytrace=False,
+        )
     with launch(
         program,
         *(_setting(config, "arg") or []),
         runner=_setting(config, "run"),
         open=_setting(config, "open"),
         file_root=_setting(config, "file-root"),
-        agent_url=_setting(config, "url"),
-        token=_setting(config, "token") or os.environ.get("DORVIK_TOKEN"),
+        agent_url=url,
+        token=token,
         env=_environment(config),
     ) as app:
         yield app
