@@ -15,6 +15,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox
   curl wrk nginx-light
+  python3-pytest python3-venv python3-pip python3-setuptools
   chromium
   clang
   libclang-rt-dev
