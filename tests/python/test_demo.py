@@ -51,6 +51,15 @@ def test_dataset_edit_is_read_back(dorvik_app):
     assert dorvik_app.property("edtDescription", "text") == "Load cell 6 kg, sealed"
 
 
+def test_a_grid_cell_found_edited_and_read_back(dorvik_app):
+    [match] = dorvik_app.find_items("grdArticles", "1402", column=0, match="exact")
+    page = dorvik_app.items("grdArticles", limit=1)
+    shown = page["headers"].index("Price")
+    done = dorvik_app.operate_item("grdArticles", "edit", row=match["path"], column=page["columns"][shown], value="401.25")
+    assert done["value"] == dorvik_app.items("grdArticles", offset=match["path"], limit=1)["rows"][0]["cells"][shown]
+    assert dorvik_app.dataset_op(ARTICLES, "locate", {"Number": 1402})["record"]["Price"] == 401.25
+
+
 def test_screenshot_as_bytes_and_as_file(dorvik_app, tmp_path):
     bounds = dorvik_app.window("MainForm")["bounds"]
     size = (bounds["width"], bounds["height"])

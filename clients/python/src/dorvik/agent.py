@@ -87,6 +87,25 @@ class Agent:
     def actions(self, **params) -> dict:
         return self._get("/actions", **params)
 
+    # Item views: tables, trees, lists, a combo box's list.
+    def items(self, name=None, *, ref=None, **params) -> dict:
+        """A page of the view's rows: ``headers``, ``total`` and ``rows``
+        (cells, bounds, states); ``parent=`` (a row path such as "2/0" or
+        texts such as "Fruit/Apple"), ``offset=``, ``limit=``, ``columns=``,
+        ``role=``, ``deep=``, ``fetch=``."""
+        return self._get("/items", name=name, ref=ref, **params)
+
+    def find_items(self, name=None, text=None, *, ref=None, **params) -> list:
+        """The rows whose cell text matches TEXT, each with its row ``path``;
+        ``match=`` (contains, exact, regex), ``column=``, ``deep=``."""
+        return self._get("/items/find", name=name, ref=ref, text=text, **params)["matches"]
+
+    def operate_item(self, name=None, op=None, *, ref=None, **params) -> dict:
+        """OP (click, doubleclick, rightclick, select, check, uncheck, expand,
+        collapse, edit with ``value=``, scroll) on the item given by ``row=``
+        (and ``parent=``, ``column=``) or ``path=``."""
+        return self._post("/item", name=name, ref=ref, op=op, **params)
+
     # Below this point the class body's "property" is this method, not the builtin.
     def property(self, name=None, prop=None, *, ref=None, **params):
         """The value of property PROP of NAME (bytes with ``raw=True``)."""
