@@ -1,6 +1,5 @@
 #include "Snapshot.h"
 
-#include "Core.h"
 #include "ElementRefs.h"
 #include "ItemViews.h"
 #include "ObjectModel.h"
@@ -118,7 +117,8 @@ private:
     bool FStopped = false;
 };
 
-// Rows a snapshot shows of a view; /items reads the others.
+// Rows a snapshot shows of a view; its line says how many it has, and
+// /items reads the others by its ref.
 constexpr int RowsShown = 3;
 
 } // namespace
@@ -186,9 +186,6 @@ QStringList ViewRowLines(QWidget* AWidget, int ALevel) {
                 Line += QLatin1String(Text);
         Lines.append(Line + QStringLiteral(" [row=") + QString::number(I) + u']');
     }
-    if (Rows.Count() > RowsShown)
-        Lines.append(Indent + Format(QStringLiteral("- more: %d rows (GET /items?ref=%s)"),
-                                     QString::number(Rows.Count() - RowsShown), RefOf(View)));
     return Lines;
 }
 

@@ -44,10 +44,9 @@ TSnapshotItem ItemOf(const TElement& AElement, int ALevel);
 // the element its ref when it has none.
 QString SnapshotLine(const TSnapshotItem& AItem);
 
-// The first rows of an item view as lines below its own, at ALevel, and a
-// last line that says how many more there are; none for other widgets.
+// The first rows of an item view as lines below its own, at ALevel; none
+// for other widgets. The view's own line says how many rows it has.
 //   - row "1001 | Weighing pan | 12.50" [selected] [row=0]
-//   - more: 17 rows (GET /items?ref=e22)
 QStringList ViewRowLines(QWidget* AWidget, int ALevel);
 
 } // namespace Dorvik

@@ -83,8 +83,7 @@ QList<QWidget*> VisibleForms() {
 class TLineBudget {
 public:
     explicit TLineBudget(int AMax) : FMax(AMax) {}
-    // A line of an element, or with AElement false one that says more of one.
-    bool Add(const QString& ALine, bool AElement = true) {
+    bool Add(const QString& ALine) {
         const qsizetype Size = FText.size() + (FText.isEmpty() ? 0 : 1) + ALine.size();
         if (Size > FMax) {
             FTruncated = true;
@@ -93,7 +92,7 @@ public:
         if (!FText.isEmpty())
             FText += u'\n';
         FText += ALine;
-        FCount += AElement ? 1 : 0;
+        ++FCount;
         return true;
     }
     const QString& Text() const { return FText; }
@@ -156,7 +155,7 @@ TDorvikResponse HandleSnapshot(const QObject* AAgent, const TDorvikParams& APara
                 if (MaxDepth >= 0 && AItem.Level >= MaxDepth)
                     return true;
                 for (const QString& Row : ViewRowLines(AItem.Element.Widget, AItem.Level + 1))
-                    if (!Lines.Add(Row, false))
+                    if (!Lines.Add(Row))
                         return false;
                 return true;
             };

@@ -217,7 +217,9 @@ test("the snapshot shows the main form line by line and a click on a line select
   const expected = (await rest("/snapshot", { form: "MainForm" })).text.split("\n");
   await expect(page.locator("#snapshot-summary")).toContainText(`${expected.length} elements`);
   const refs = await lines.evaluateAll((buttons) => buttons.map((button) => button.dataset.ref));
-  expect(refs).toEqual(expected.map((line) => /\[ref=(e\d+)\]/.exec(line)[1]));
+  // The grid's first rows have no refs of their own: their lines are not buttons that pick.
+  expect(refs).toEqual(expected.map((line) => /\[ref=(e\d+)\]/.exec(line)?.[1]));
+  await expect(lines.filter({ hasText: /- row "1001 \| / })).toBeDisabled();
   await page.screenshot({ path: path.join(Shots, "snapshot.png") });
 
   const search = lines.filter({ hasText: /- textbox "Search".*\[ref=e\d+\]/ });

@@ -182,10 +182,8 @@ TEST_F(DemoSnapshot, AViewShowsItsFirstRowsAndWhereTheRestAre) {
     EXPECT_TRUE(Lines.value(At + 1).endsWith(QStringLiteral("[selected] [current] [row=0]")))
         << qPrintable(Text);
     EXPECT_TRUE(Lines.value(At + 3).endsWith(QStringLiteral("[row=2]"))) << qPrintable(Text);
-    EXPECT_EQ(Lines.value(At + 4), Indent + QStringLiteral("- more: %1 rows (GET /items?ref=%2)")
-                                                .arg(Data.cdsArticle->RecordCount() - 3)
-                                                .arg(RefIn(Grid)));
-    // The ref the last line names reads the rest.
+    EXPECT_FALSE(Lines.value(At + 4).startsWith(Indent)) << "three rows only";
+    // The view's ref reads the rest.
     const TAgentAnswer Rest = Get(QStringLiteral("/items?offset=3&limit=1&ref=") + RefIn(Grid));
     ASSERT_EQ(Rest.Status, 200) << qPrintable(Rest.Text);
     EXPECT_EQ(Rest.Data()["rows"][0]["row"], 3);
@@ -196,12 +194,7 @@ TEST_F(DemoSnapshot, MaxCutsTheTextAndSaysHowToNarrowIt) {
     EXPECT_EQ(Whole.Data()["truncated"], false);
     EXPECT_FALSE(Whole.Data().contains("hint"));
     const std::string Text = Whole.Data()["text"];
-    // Every line is an element with its ref, but for the rows a view shows.
-    int Elements = 0;
-    for (const QString& Line : QString::fromStdString(Text).split(u'\n'))
-        Elements +=
-            Line.contains(QStringLiteral("[ref=")) && !Line.contains(QStringLiteral("- more: ")) ? 1 : 0;
-    EXPECT_EQ(Whole.Data()["elements"], Elements);
+    EXPECT_EQ(Whole.Data()["elements"], std::count(Text.begin(), Text.end(), '\n') + 1);
 
     const TAgentAnswer Cut = Get(QStringLiteral("/snapshot?max=300"));
     EXPECT_EQ(Cut.Data()["truncated"], true);
