@@ -49,6 +49,16 @@ std::optional<TDorvikResponse> FindItem(const TViewTarget& ATarget, const QStrin
     return std::nullopt;
 }
 
+std::optional<TDorvikResponse> FindViewItem(const QString& AName, const QString& APath, bool ADeep,
+                                            const QList<int>& AColumns, TViewTarget& ATarget,
+                                            TItemFound& AFound) {
+    if (auto Refusal = FindItemView(AName, ATarget))
+        return Refusal;
+    if (auto Refusal = FindItem(ATarget, APath, ADeep, AFound))
+        return Refusal;
+    return CheckColumns(AColumns, AFound.Item);
+}
+
 void WriteViewMembers(TJsonWriter& AWriter, const TViewTarget& ATarget) {
     AWriter.Key("view");
     AWriter.String(ParentPath(ATarget.Control));

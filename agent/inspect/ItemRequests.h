@@ -31,6 +31,12 @@ std::optional<TDorvikResponse> CheckColumns(const QList<int>& AColumns, const TI
 std::optional<TDorvikResponse> FindItem(const TViewTarget& ATarget, const QString& APath, bool ADeep,
                                         TItemFound& AFound);
 
+// The three above at once: the view, the item APath names and the columns
+// asked for below it.
+std::optional<TDorvikResponse> FindViewItem(const QString& AName, const QString& APath, bool ADeep,
+                                            const QList<int>& AColumns, TViewTarget& ATarget,
+                                            TItemFound& AFound);
+
 // "view" and "class" of an answer.
 void WriteViewMembers(TJsonWriter& AWriter, const TViewTarget& ATarget);
 

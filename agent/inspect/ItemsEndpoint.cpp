@@ -228,12 +228,8 @@ TDorvikResponse HandleItems(const TDorvikParams& AParams) {
         return ErrorResponse(Error, 400);
     return RunSyncResponse([&R]() -> TDorvikResponse {
         TViewTarget Target;
-        if (auto Refusal = FindItemView(R.Name, Target))
-            return *Refusal;
         TItemFound Parent;
-        if (auto Refusal = FindItem(Target, R.Parent, R.Deep, Parent))
-            return *Refusal;
-        if (auto Refusal = CheckColumns(R.Columns, Parent.Item))
+        if (auto Refusal = FindViewItem(R.Name, R.Parent, R.Deep, R.Columns, Target, Parent))
             return *Refusal;
         if (R.Fetch)
             FetchRows(Parent.Item, R.Offset + R.Limit);
@@ -281,14 +277,10 @@ TDorvikResponse HandleItemsFind(const TDorvikParams& AParams) {
         return ErrorResponse(Error, 400);
     return RunSyncResponse([&R]() -> TDorvikResponse {
         TViewTarget Target;
-        if (auto Refusal = FindItemView(R.Name, Target))
-            return *Refusal;
         TItemFound Parent;
-        if (auto Refusal = FindItem(Target, R.Parent, R.Deep, Parent))
+        const QList<int> Columns = R.Column >= 0 ? QList<int>{R.Column} : QList<int>();
+        if (auto Refusal = FindViewItem(R.Name, R.Parent, R.Deep, Columns, Target, Parent))
             return *Refusal;
-        if (R.Column >= 0)
-            if (auto Refusal = CheckColumns({R.Column}, Parent.Item))
-                return *Refusal;
         TJsonAnswer Answer;
         TJsonWriter& W = Answer.Data();
         W.BeginObject();

@@ -18,6 +18,25 @@ export function restClient(base, token) {
   };
 }
 
+// A caller of CALL that asserts 200 and answers the envelope's data.
+export function okCaller(call) {
+  return async (method, path) => {
+    const answer = await call(method, path);
+    assert.equal(answer.status, 200, `${method} ${path}: ${JSON.stringify(answer.body).slice(0, 300)}`);
+    return answer.body.data;
+  };
+}
+
+// The first node of a component tree (depth first) that passes TEST, or null.
+export function findNode(node, test) {
+  if (test(node)) return node;
+  for (const child of node.children ?? []) {
+    const found = findNode(child, test);
+    if (found) return found;
+  }
+  return null;
+}
+
 // Polls CHECK (async, truthy when done) every 100 ms for up to MS.
 export async function waitFor(what, check, ms = 10000) {
   const end = Date.now() + ms;

@@ -2,23 +2,12 @@
 // view: its categories and the entries of the lists the categories hold, a
 // search through those lists, and a category collapsed and expanded again.
 import assert from "node:assert/strict";
-import { restClient, waitFor } from "./agent_client.mjs";
+import { findNode, okCaller, restClient, waitFor } from "./agent_client.mjs";
 
 const call = restClient(process.env.PROBE_BASE_URL, process.env.PROBE_TOKEN);
-const ok = async (method, path) => {
-  const answer = await call(method, path);
-  assert.equal(answer.status, 200, `${method} ${path}: ${JSON.stringify(answer.body).slice(0, 300)}`);
-  return answer.body.data;
-};
+const ok = okCaller(call);
 const q = encodeURIComponent;
-function find(node, test) {
-  if (test(node)) return node;
-  for (const child of node.children ?? []) {
-    const found = find(child, test);
-    if (found) return found;
-  }
-  return null;
-}
+const find = findNode;
 
 const main = (await ok("GET", "/components")).forms.find((form) => form.class.endsWith("MainWindow"));
 assert.ok(main, "a main window among the forms");

@@ -6,17 +6,13 @@
 // --open and --file-root reach the agent.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { restClient, waitFor } from "./agent_client.mjs";
+import { findNode, okCaller, restClient, waitFor } from "./agent_client.mjs";
 
 const call = restClient(process.env.PROBE_BASE_URL, process.env.PROBE_TOKEN);
-const ok = async (method, path) => {
-  const answer = await call(method, path);
-  assert.equal(answer.status, 200, `${method} ${path}: ${JSON.stringify(answer.body).slice(0, 300)}`);
-  return answer.body.data;
-};
+const ok = okCaller(call);
 const q = encodeURIComponent;
 const forms = async () => (await ok("GET", "/components?props=text")).forms;
-const find = (node, test) => (test(node) ? node : (node.children ?? []).map((c) => find(c, test)).find(Boolean) ?? null);
+const find = findNode;
 const output = () => readFileSync(process.env.PROBE_LOG, "utf8");
 
 // The start-up dialog is the first window: the agent sits there at first.
