@@ -6,6 +6,7 @@
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "ValueRendering.h"
+#include "WaitConditions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -149,7 +150,10 @@ TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikExceptionMonito
     const bool Idle = ParamFlag(&AParams, QStringLiteral("idle"));
     const bool Exception = ParamFlag(&AParams, QStringLiteral("exception"));
     const int Timeout = TimeoutOf(AParams);
-    if (WantedName.isEmpty() && !Idle && !Exception)
+    TWaitCondition Condition;
+    if (const QString Error = ReadWaitCondition(AParams, Condition); !Error.isEmpty())
+        return ErrorResponse(Error, 400);
+    if (WantedName.isEmpty() && !Idle && !Exception && Condition.Kind == TWaitCondition::wcNone)
         return ErrorResponse(QStringLiteral("One of the parameters name, idle or exception is required."),
                              400);
     if (Timeout > MaxTimeoutMs)
@@ -164,13 +168,19 @@ TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikExceptionMonito
                              400);
 
     bool Met = false;
+    TJson Last; // what a condition saw last
+    QString Refusal;
     QElapsedTimer Watch;
     Watch.start();
     for (;;) {
         if (Idle)
             Met = MainThreadAnswersSoon();
+        else if (Condition.Kind != TWaitCondition::wcNone)
+            RunSync([&] { Met = WaitConditionHolds(Condition, Last, Refusal); });
         else
             RunSync([&] { Met = StateHolds(WaitTarget(WantedName), State); });
+        if (!Refusal.isEmpty())
+            return ErrorResponse(Refusal, 404);
         if (Met)
             break;
         if (C.Stopping())
@@ -183,6 +193,8 @@ TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikExceptionMonito
     TJson Data = Waited(Met, Watch.elapsed());
     if (Met)
         return OkResponse(Data, 200);
+    if (!Last.is_null())
+        Data["last"] = Last;
     return TDorvikResponse::Json(
         FromAscii(ErrorJson(Format(QStringLiteral("Condition not met within %d ms."), Timeout), Data)), 408);
 }

@@ -135,7 +135,15 @@ constexpr TDorvikEndpointShape Rows[] = {
         " application"},
       {"state", ptString, ndOptional, "exists, gone, visible (on the screen), hidden, enabled, disabled"
         " or focused"},
-      {"timeout", ptInteger, ndOptional, "Upper limit in milliseconds"}},
+      {"timeout", ptInteger, ndOptional, "Upper limit in milliseconds"},
+      {"prop", ptString, ndOptional, "Wait until this property of the named component has value (as"
+        " /property shows it); a time-out answer says the value seen last"},
+      {"value", ptString, ndOptional, "With prop: the value waited for"},
+      {"match", ptString, ndOptional, "With prop: equals (the default), contains, regex or not"},
+      {"text", ptString, ndOptional, "Wait until a visible widget of the named form (of every visible form"
+        " without name) shows a text that contains this, case ignored"},
+      {"forms", ptString, ndOptional, "Wait until this many forms are visible: 2, +1 or -1 from the count"
+        " at the start, !2 until the count is another; a time-out answer says the count seen last"}},
      {},
      {{"wait"}}},
     {"/property",
@@ -449,6 +457,60 @@ constexpr TDorvikEndpointShape Rows[] = {
         " with Return"}},
      {},
      {{"operate_item"}}},
+    {"/signals",
+     {rmGet},
+     arInspect,
+     {},
+     {{"A component's signals and its public slots and invokable methods, each with its signature,"
+        " return type and parameters."}},
+     {{"name", ptString, ndRequired, "Name or path of the component", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"}},
+     {},
+     {{"list_signals"}}},
+    {"/subscriptions",
+     {rmGet, rmPost, rmDelete},
+     arInspect,
+     {},
+     {{"The subscriptions to signals in force.", {rmGet}},
+      {"Subscribes to a signal of a component: each emission becomes an event of /events, with its"
+        " arguments shown as /property shows values.", {rmPost}},
+      {"Ends a subscription.", {rmDelete}}},
+     {{"name", ptString, ndRequired, "Name or path of the component", {rmPost}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for"
+        " instance e12", {rmPost}},
+      {"signal", ptString, ndRequired, "The signal's signature, such as valueChanged(int), or its name when"
+        " it has no overloads", {rmPost}},
+      {"id", ptInteger, ndRequired, "The subscription's number", {rmDelete}}},
+     {},
+     {{"list_subscriptions", {rmGet}}, {"subscribe", {rmPost}}, {"unsubscribe", {rmDelete}}}},
+    {"/events",
+     {rmGet},
+     arInspect,
+     {},
+     {{"What happened after an event's serial: emissions of subscribed signals, windows shown and"
+        " hidden, focus changes, unhandled exceptions, the program's messages. Waits up to wait ms for"
+        " the first one. With Accept: text/event-stream the events stream as server-sent events until"
+        " the client goes - the stream holds a connection, which counts against the connection limit."}},
+     {{"since", ptInteger, ndOptional, "The serial of the last event seen, 0 (the default) for every"
+        " event kept"},
+      {"wait", ptInteger, ndOptional, "Milliseconds to wait when nothing is new, at most 60000; 0 (the"
+        " default) answers at once"},
+      {"max", ptInteger, ndOptional, "Upper limit of events delivered, 1000 when omitted"}},
+     {},
+     {{"get_events"}}},
+    {"/messages",
+     {rmGet},
+     arInspect,
+     {},
+     {{"The newest lines the program wrote through Qt's message handler (qDebug, qInfo, qWarning,"
+        " qCritical), with level, category, text and where Qt gives them file, line and function."}},
+     {{"level", ptString, ndOptional, "The least level: debug (the default), info, warning, critical"},
+      {"category", ptString, ndOptional, "Only this logging category, for instance default or qt.qpa.xcb"},
+      {"text", ptString, ndOptional, "Only lines that contain this, case ignored"},
+      {"since", ptInteger, ndOptional, "Only lines after this serial (the serials of /events)"},
+      {"max", ptInteger, ndOptional, "Upper limit of lines delivered (the newest), 1000 when omitted"}},
+     {},
+     {{"get_messages"}}},
 };
 // clang-format on
 

@@ -196,6 +196,11 @@ void TJsonWriter::Bool(bool AValue) {
     FOut += AValue ? "true" : "false";
 }
 
+void TJsonWriter::Raw(std::string_view AJson) {
+    Separate();
+    FOut += AJson;
+}
+
 void TJsonWriter::Null() {
     Separate();
     FOut += "null";

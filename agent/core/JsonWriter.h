@@ -37,6 +37,8 @@ public:
     void Integer(std::int64_t AValue);
     void Unsigned(std::uint64_t AValue);
     void Value(const TJson& AValue);
+    // A value that is JSON text of this writer's form already.
+    void Raw(std::string_view AJson);
 
 private:
     // The comma before a value that is not the first of its container.

@@ -3,6 +3,8 @@
 
 #include "ExceptionMonitor.h"
 
+#include "EventSources.h"
+
 #include "DorvikApplication.h"
 #include "MainThread.h"
 
@@ -150,6 +152,7 @@ void TDorvikExceptionMonitor::RecordException(QObject* ASender, std::exception_p
         }
     }
     Log(QStringLiteral("Exception: %s: %s"), ClassName, Message);
+    Dorvik::NoteExceptionEvent(ClassName, Message);
     if (Hold) {
         struct TEndHold {
             std::atomic<bool>& Holding;

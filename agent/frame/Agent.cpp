@@ -2,6 +2,7 @@
 // context and the loading of stored settings.
 
 #include "AgentPrivate.h"
+#include "EventSources.h"
 #include "http/HttpServer.h"
 
 #include "DialogWatcher.h"
@@ -42,6 +43,7 @@ TDorvikAgent::TDorvikAgent(QObject* AOwner)
     // The window the agent sits on is the first form a client sees.
     if (auto* Widget = qobject_cast<QWidget*>(AOwner))
         Dorvik::NoteForm(Widget->window());
+    Dorvik::InstallEventSources();
 }
 
 TDorvikAgent::~TDorvikAgent() {

@@ -112,6 +112,12 @@ public:
     bool Authorized(const TSettings& ASettings, const THttpRequestInfo& ARequest,
                     const TDorvikParams& AParams) const;
     TDorvikResponse HandleMcp(const QString& AMethod, const QStringList& AHeaders, const QString& ABody);
+    // GET /events asked for as server-sent events: the request's checks, then
+    // the stream until the client goes; false for any other request, and for
+    // a refused one (its answer in AResponse).
+    bool ServeEventStream(THttpConnection& AConnection, const THttpRequestInfo& ARequest,
+                          const TSettings& ASettings, const QString& APath, const TDorvikParams& AParams,
+                          const QString& APeer, TDorvikResponse& AResponse);
 
     // Routes: what TDorvikAgent::DispatchRequest does unless a descendant
     // says otherwise.

@@ -5,6 +5,8 @@
 #include "http/HttpServer.h"
 
 #include "Encoding.h"
+#include "EventStream.h"
+#include "EventsEndpoint.h"
 #include "McpServer.h"
 #include "RequestRules.h"
 #include "UrlCodec.h"
@@ -282,7 +284,8 @@ void TDorvikAgentPrivate::HandleCommand(THttpConnection& AConnection, THttpReque
         }
         R = HandleMcp(Method, McpHeaders, Body);
     } else if (S.Protocols.testFlag(prRest)) {
-        R = FAgent.SafeDispatch(Method, Path, Params, Body);
+        if (!ServeEventStream(AConnection, ARequest, S, Path, Params, Peer, R))
+            R = FAgent.SafeDispatch(Method, Path, Params, Body);
     } else {
         R = Dorvik::NotFoundResponse(QStringLiteral("endpoint"), Path);
     }
@@ -296,6 +299,38 @@ void TDorvikAgentPrivate::HandleCommand(THttpConnection& AConnection, THttpReque
         }
     }
     WriteResponse(AResponse, R, S.AllowOrigin);
+}
+
+bool TDorvikAgentPrivate::ServeEventStream(THttpConnection& AConnection, const THttpRequestInfo& ARequest,
+                                           const TSettings& ASettings, const QString& APath,
+                                           const TDorvikParams& AParams, const QString& APeer,
+                                           TDorvikResponse& AResponse) {
+    QString Rest;
+    if (!Dorvik::WantsEventStream(ARequest.Headers) ||
+        !Dorvik::SameText(QString::fromStdString(ARequest.Command), u"GET") ||
+        !StripBasePath(ASettings.BasePath, APath, Rest) || !Dorvik::SameText(Rest, u"/events"))
+        return false;
+    // The checks of a plain request without its wait: access, parameters.
+    TDorvikParams Check;
+    for (const auto& [Name, Value] : AParams.Items())
+        if (!Dorvik::SameText(Name, u"wait"))
+            Check.Add(Name, Value);
+    AResponse = FAgent.SafeDispatch(QStringLiteral("GET"), APath, Check, QString());
+    if (AResponse.StatusCode != 200)
+        return false;
+    quint64 Since = Dorvik::SinceParam(AParams).value_or(0);
+    // A client that reconnects says where it was.
+    bool Ok = false;
+    const quint64 LastId = HeaderValue(ARequest.Headers, "Last-Event-ID").trimmed().toULongLong(&Ok, 10);
+    if (Ok)
+        Since = LastId;
+    if (ASettings.LogRequests)
+        Log(QStringLiteral("GET %s as an event stream from %s, after event %d"), APath, APeer, qint64(Since));
+    std::string Extra;
+    if (!ASettings.AllowOrigin.isEmpty())
+        Extra = "Access-Control-Allow-Origin: " + Dorvik::Utf8(ASettings.AllowOrigin) + "\r\n";
+    Dorvik::StreamEvents(AConnection, Since, Extra, [this] { return FAgent.Stopping(); });
+    throw EHttpConnectionClosed("The event stream ended.");
 }
 
 void TDorvikAgentPrivate::WriteResponse(THttpResponseInfo& AResponse, const TDorvikResponse& R,

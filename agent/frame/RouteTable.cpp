@@ -7,6 +7,7 @@
 #include "DatasetEndpoint.h"
 #include "DialogWatcher.h"
 #include "DirectoryEndpoint.h"
+#include "EventsEndpoint.h"
 #include "ExceptionMonitor.h"
 #include "FileEndpoint.h"
 #include "FocusEndpoint.h"
@@ -14,12 +15,14 @@
 #include "ItemsEndpoint.h"
 #include "KeyEndpoint.h"
 #include "MachineInfo.h"
+#include "MessageLog.h"
 #include "MouseEndpoint.h"
 #include "MoveEndpoints.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
 #include "Screenshot.h"
 #include "SnapshotEndpoint.h"
+#include "Subscriptions.h"
 #include "TimeEndpoint.h"
 #include "WaitEndpoint.h"
 #include "WindowEndpoint.h"
@@ -92,6 +95,11 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/items"), [](const TDorvikCall& C) { return HandleItems(C.Params); }},
         {QStringLiteral("/items/find"), [](const TDorvikCall& C) { return HandleItemsFind(C.Params); }},
         {QStringLiteral("/item"), [](const TDorvikCall& C) { return HandleItem(C.Params); }},
+        {QStringLiteral("/signals"), [](const TDorvikCall& C) { return HandleSignals(C.Params); }},
+        {QStringLiteral("/subscriptions"),
+         [](const TDorvikCall& C) { return HandleSubscriptions(C.Method, C.Params); }},
+        {QStringLiteral("/events"), [](const TDorvikCall& C) { return HandleEvents(C.Context, C.Params); }},
+        {QStringLiteral("/messages"), [](const TDorvikCall& C) { return HandleMessages(C.Params); }},
         {QStringLiteral("/wait"),
          [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),

@@ -113,25 +113,10 @@ public:
         for (const QByteArray& Name : Object->dynamicPropertyNames()) {
             if (Name.startsWith("_q_"))
                 continue;
-            TDorvikProperty P;
+            TDorvikProperty P = Dorvik::PropertyOfType(Object->property(Name.constData()).metaType());
             P.Name = QString::fromUtf8(Name);
             P.Readable = true;
             P.Writable = true;
-            P.Type = Object->property(Name.constData()).metaType();
-            const QMetaObject* Scope = P.Type.metaObject();
-            if ((P.Type.flags() & QMetaType::IsEnumeration) && Scope) {
-                QByteArray TypeName = P.Type.name();
-                TypeName = TypeName.mid(TypeName.lastIndexOf(':') + 1);
-                const int EnumIndex = Scope->indexOfEnumerator(TypeName.constData());
-                if (EnumIndex >= 0)
-                    P.Enum = Scope->enumerator(EnumIndex);
-            }
-            P.Kind =
-                KindOf(P.Type, P.Enum.isValid() && !P.Enum.isFlag(), P.Enum.isValid() && P.Enum.isFlag());
-            P.TypeName = P.Enum.isValid() ? EnumTypeName(P.Enum) : QString::fromLatin1(P.Type.name());
-            if (P.Kind == TDorvikKind::Reference)
-                P.Class = P.Type.metaObject();
-            P.ValueType = FindValueType(P.Type);
             P.Adaptor = this;
             P.Key = Name;
             AOut.append(P);
@@ -280,6 +265,25 @@ QVariant ReadProperty(const TDorvikInstance& AInstance, const TDorvikProperty& A
         throw EDorvikPropertyError("No such property.");
     // Everything the agent shows is read here, so its secrets are masked here.
     return MaskedIfSecret(AInstance, AProperty, AProperty.Adaptor->Read(AInstance, AProperty));
+}
+
+TDorvikProperty PropertyOfType(QMetaType AType) {
+    TDorvikProperty P;
+    P.Type = AType;
+    const QMetaObject* Scope = AType.metaObject();
+    if ((AType.flags() & QMetaType::IsEnumeration) && Scope) {
+        QByteArray TypeName = AType.name();
+        TypeName = TypeName.mid(TypeName.lastIndexOf(':') + 1);
+        const int EnumIndex = Scope->indexOfEnumerator(TypeName.constData());
+        if (EnumIndex >= 0)
+            P.Enum = Scope->enumerator(EnumIndex);
+    }
+    P.Kind = KindOf(AType, P.Enum.isValid() && !P.Enum.isFlag(), P.Enum.isValid() && P.Enum.isFlag());
+    P.TypeName = P.Enum.isValid() ? EnumTypeName(P.Enum) : QString::fromLatin1(AType.name());
+    if (P.Kind == TDorvikKind::Reference)
+        P.Class = AType.metaObject();
+    P.ValueType = FindValueType(AType);
+    return P;
 }
 
 void WriteProperty(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty,

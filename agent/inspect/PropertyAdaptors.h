@@ -161,6 +161,9 @@ QMetaMethod ElementMethod(const QMetaObject* AClass);
 
 // How a type is treated.
 TDorvikKind KindOf(QMetaType AType, bool AIsEnum = false, bool AIsFlag = false);
+// A property of type AType as far as the type tells: kind, type name, the
+// enumeration of a Q_ENUM, the class referred to. No name, no adaptor.
+TDorvikProperty PropertyOfType(QMetaType AType);
 bool IsIntegerType(QMetaType AType);
 // The value of an enumeration, set or integer held in a variant.
 qint64 OrdinalOf(const QVariant& AValue);

@@ -1,0 +1,71 @@
+#include "EventSources.h"
+
+#include "ComponentPaths.h"
+#include "EventRing.h"
+#include "ObjectModel.h"
+#include "ValueRendering.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace Dorvik {
+
+namespace {
+
+void WriteWidget(TJsonWriter& W, const QWidget* AWidget) {
+    W.Key("name");
+    W.String(AWidget ? ParentPath(AWidget) : QString());
+    W.Key("class");
+    W.String(AWidget ? ClassNameOf(AWidget) : QString());
+}
+
+// Shown and hidden forms; their spontaneous show events (a window manager's
+// restore) are no news.
+class TWindowWatch : public QObject {
+public:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        const QEvent::Type Type = AEvent->type();
+        if ((Type == QEvent::Show || Type == QEvent::Hide) && !AEvent->spontaneous() &&
+            IsFormObject(AWatched)) {
+            const auto* Form = static_cast<const QWidget*>(AWatched);
+            TEventRing::Instance().Append("window", [Form, Type](TJsonWriter& W) {
+                W.Key("event");
+                W.String(std::string_view(Type == QEvent::Show ? "shown" : "hidden"));
+                WriteWidget(W, Form);
+                W.Key("caption");
+                W.String(Form->windowTitle());
+                W.Key("modal");
+                W.Bool(Form->isModal());
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void InstallEventSources() {
+    static bool Installed = false;
+    auto* App = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (Installed || !App)
+        return;
+    Installed = true;
+    auto* Watch = new TWindowWatch;
+    Watch->setParent(App);
+    App->installEventFilter(Watch);
+    QObject::connect(App, &QApplication::focusChanged, App, [](QWidget*, QWidget* ANow) {
+        TEventRing::Instance().Append("focus", [ANow](TJsonWriter& W) { WriteWidget(W, ANow); });
+    });
+}
+
+void NoteExceptionEvent(const QString& AClass, const QString& AMessage) {
+    TEventRing::Instance().Append("exception", [&](TJsonWriter& W) {
+        W.Key("exceptionClass");
+        W.String(AClass);
+        W.Key("exceptionMessage");
+        W.String(AMessage);
+    });
+}
+
+} // namespace Dorvik

@@ -1,0 +1,15 @@
+#pragma once
+// The sources of events besides signals and messages: windows shown and
+// hidden, the focus moving, unhandled exceptions.
+
+#include <QString>
+
+namespace Dorvik {
+
+// Watches windows and the focus from now on; once per process, main thread.
+void InstallEventSources();
+
+// An unhandled exception the monitor recorded; any thread.
+void NoteExceptionEvent(const QString& AClass, const QString& AMessage);
+
+} // namespace Dorvik
