@@ -511,6 +511,32 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"max", ptInteger, ndOptional, "Upper limit of lines delivered (the newest), 1000 when omitted"}},
      {},
      {{"get_messages"}}},
+    {"/invoke",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Calls a public slot or invokable method of a component on the main thread, with arguments"
+        " converted as /property converts values, and answers its return value as /property shows one."
+        " Among overloads, the one the arguments fit."}},
+     {{"name", ptString, ndRequired, "Name or path of the component", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
+      {"method", ptString, ndRequired, "The method's name, or its signature such as setValue(int)"},
+      {"args", ptString, ndOptional, "The arguments as a JSON array, for instance [3,\"text\",true]"}},
+     {},
+     {{"invoke_method"}}},
+    {"/batch",
+     {rmPost},
+     arSystem,
+     {},
+     {{"Runs up to 100 requests in one, in order, each through the same routing, access rules and log"
+        " as a request of its own (so each step is allowed or refused by its own area); answers every"
+        " step's status and data. The first step that does not succeed ends the run unless"
+        " continue=true."}},
+     {{"continue", ptBoolean, ndOptional, "true runs the steps after one that did not succeed too"}},
+     {{rmPost}, ctJson, true, "The steps: a JSON array (or {\"steps\": [...]}) of {\"method\": \"POST\","
+       " \"path\": \"/click\", \"params\": {\"name\": \"btnNew\"}, \"body\": ..., \"waitMs\": 100};"
+       " waitMs pauses before the step.", "BatchSteps"},
+     {{"batch"}}},
 };
 // clang-format on
 

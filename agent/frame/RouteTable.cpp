@@ -2,6 +2,7 @@
 
 #include "ActionEndpoint.h"
 #include "ActionsEndpoint.h"
+#include "BatchEndpoint.h"
 #include "ClickEndpoint.h"
 #include "ComponentTree.h"
 #include "DatasetEndpoint.h"
@@ -11,6 +12,7 @@
 #include "ExceptionMonitor.h"
 #include "FileEndpoint.h"
 #include "FocusEndpoint.h"
+#include "InvokeEndpoint.h"
 #include "ItemEndpoint.h"
 #include "ItemsEndpoint.h"
 #include "KeyEndpoint.h"
@@ -100,6 +102,9 @@ const QHash<QString, TDorvikHandler>& Handlers() {
          [](const TDorvikCall& C) { return HandleSubscriptions(C.Method, C.Params); }},
         {QStringLiteral("/events"), [](const TDorvikCall& C) { return HandleEvents(C.Context, C.Params); }},
         {QStringLiteral("/messages"), [](const TDorvikCall& C) { return HandleMessages(C.Params); }},
+        {QStringLiteral("/invoke"), [](const TDorvikCall& C) { return HandleInvoke(C.Params); }},
+        {QStringLiteral("/batch"),
+         [](const TDorvikCall& C) { return HandleBatch(C.Agent, C.Context, C.Params, C.Body); }},
         {QStringLiteral("/wait"),
          [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),

@@ -19,6 +19,13 @@ const char AnswerSchema[] =
 const char FieldValuesSchema[] =
     R"({"type":"object","description":"Field names to values. Which fields exist is the dataset's business - )"
     R"(/dataset lists them.","additionalProperties":true})";
+const char BatchStepsSchema[] =
+    R"({"type":"array","maxItems":100,"description":"Requests run in order, each as a request of its own.",)"
+    R"("items":{"type":"object","required":["path"],"properties":{"method":{"type":"string","description":)"
+    R"("GET when omitted"},"path":{"type":"string","description":"As a request gives it, for instance /click"},)"
+    R"("params":{"type":"object","additionalProperties":true,"description":"Query parameters, name to value"},)"
+    R"("body":{"description":"The request body: a text, or JSON sent as its text"},"waitMs":{"type":"integer",)"
+    R"("minimum":0,"maximum":60000,"description":"Milliseconds to pause before the step"}}}})";
 const char BearerScheme[] =
     R"({"type":"http","scheme":"bearer","description":"Shared secret. Alternatively as the token parameter."})";
 const char BasicScheme[] = R"({"type":"http","scheme":"basic"})";
@@ -206,7 +213,8 @@ TJson Document(const TDorvikContext& AContext) {
 
     TJson Components = TJson::object();
     Components["schemas"] = {{"Answer", TJson::parse(AnswerSchema)},
-                             {"FieldValues", TJson::parse(FieldValuesSchema)}};
+                             {"FieldValues", TJson::parse(FieldValuesSchema)},
+                             {"BatchSteps", TJson::parse(BatchStepsSchema)}};
     const char* Scheme = nullptr;
     if (AContext.AuthMode == amToken) {
         Scheme = "bearer";
