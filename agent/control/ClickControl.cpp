@@ -3,23 +3,12 @@
 #include "Element.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QRadioButton>
 
 namespace Dorvik {
 
 namespace {
-
-void SendMouse(QWidget* AControl, QEvent::Type AType, QPoint APos, Qt::MouseButtons AHeld) {
-    const QPointF Local(APos);
-    const QPointF InWindow(AControl->mapTo(AControl->window(), APos));
-    const QPointF Global(AControl->mapToGlobal(APos));
-    QMouseEvent Event(AType, Local, InWindow, Global, Qt::LeftButton, AHeld, Qt::NoModifier);
-    QApplication::sendEvent(AControl, &Event);
-}
 
 bool CanTakeFocus(const QWidget* AControl) {
     return AControl->isEnabled() && AControl->isVisible() &&
@@ -27,13 +16,6 @@ bool CanTakeFocus(const QWidget* AControl) {
 }
 
 } // namespace
-
-void SendMouseClick(QWidget* AControl, QPoint APos) {
-    QPointer<QWidget> Guard(AControl);
-    SendMouse(AControl, QEvent::MouseButtonPress, APos, Qt::LeftButton);
-    if (Guard)
-        SendMouse(AControl, QEvent::MouseButtonRelease, APos, Qt::NoButton);
-}
 
 void ClickControl(QWidget* AControl) {
     if (!AControl)

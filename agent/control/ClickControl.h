@@ -1,7 +1,9 @@
 #pragma once
 // A click as a user's would land: what it does depends on the kind of
-// control. The mouse endpoint reuses the synthesized press and release.
-// Main thread only.
+// control. The press and release themselves are SendMouseClick's
+// (PointerInput.h). Main thread only.
+
+#include "PointerInput.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -18,10 +20,5 @@ void ClickControl(QWidget* AControl);
 // children (a tab, a menu bar entry) gets the press and release at its
 // centre.
 void ClickElement(QWidget* AControl, int AChild);
-
-// A left button press and release at APos (the control's coordinates), sent
-// to the control and handled when this returns. Stops after the press when
-// its handler freed the control.
-void SendMouseClick(QWidget* AControl, QPoint APos);
 
 } // namespace Dorvik
