@@ -5,6 +5,7 @@
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "PointerInput.h"
+#include "PointerParams.h"
 #include "ValueRendering.h"
 
 #include <QApplication>
@@ -16,26 +17,12 @@ namespace Dorvik {
 namespace {
 
 struct TMouseRequest {
-    QString XText;
-    QString YText;
-    int X = 0;
-    int Y = 0;
+    QPoint Point;
     bool HasPoint = false;
     QString ClickKind; // lower case; empty: move only
     Qt::MouseButton Button = Qt::NoButton;
     QString ControlName;
 };
-
-bool ReadClickKind(const QString& AKind, Qt::MouseButton& AButton) {
-    for (const auto& [Name, Button] :
-         {std::pair{u"left", Qt::LeftButton}, std::pair{u"right", Qt::RightButton},
-          std::pair{u"middle", Qt::MiddleButton}})
-        if (AKind == QStringView(Name)) {
-            AButton = Button;
-            return true;
-        }
-    return false;
-}
 
 // A form's centre counts its frame; a control's is the centre of its area.
 QPoint CentreOnScreen(const QWidget* AControl) {
@@ -61,7 +48,7 @@ TDorvikResponse MoveAndClick(const TMouseRequest& R) {
             return ConflictResponse(Kind, R.ControlName, Reason);
         Target = CentreOnScreen(Control);
     } else if (R.HasPoint)
-        Target = QPoint(R.X, R.Y);
+        Target = R.Point;
     else
         Target = QCursor::pos();
     MovePointer(Target);
@@ -93,21 +80,12 @@ TDorvikResponse HandleMouseGet() {
 
 TDorvikResponse HandleMousePost(const TDorvikParams& AParams) {
     TMouseRequest R;
-    R.XText = TrimText(AParams.Value(QStringLiteral("x")));
-    R.YText = TrimText(AParams.Value(QStringLiteral("y")));
     R.ClickKind = TrimText(AParams.Value(QStringLiteral("click"))).toLower();
     R.ControlName = TrimText(AParams.Value(QStringLiteral("name")));
-    if (R.ControlName.isEmpty() && (!R.XText.isEmpty() || !R.YText.isEmpty())) {
-        bool XOk = false, YOk = false;
-        R.X = R.XText.toInt(&XOk, 10);
-        R.Y = R.YText.toInt(&YOk, 10);
-        if (!XOk || !YOk)
-            return ErrorResponse(QStringLiteral("x and y go together, and both are whole numbers - got x=") +
-                                     R.XText + QStringLiteral(", y=") + R.YText + u'.',
-                                 400);
-        R.HasPoint = true;
-    }
-    if (!R.ClickKind.isEmpty() && !ReadClickKind(R.ClickKind, R.Button))
+    if (R.ControlName.isEmpty())
+        if (const QString Error = ReadPoint(AParams, R.Point, R.HasPoint); !Error.isEmpty())
+            return ErrorResponse(Error, 400);
+    if (!R.ClickKind.isEmpty() && !ReadButtonName(R.ClickKind, R.Button))
         return ErrorResponse(QStringLiteral("Unknown click: ") + R.ClickKind +
                                  QStringLiteral(" (allowed: left, right, middle)"),
                              400);

@@ -189,7 +189,16 @@ constexpr TDorvikEndpointShape Rows[] = {
      {{"name", ptString, ndRequired, "Name or path of the control", {}, "ref"},
       {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"async", ptBoolean, ndOptional, "true answers 202 at once and clicks afterwards - for a click"
-        " that opens a modal dialog"}},
+        " that opens a modal dialog"},
+      {"button", ptString, ndOptional, "left (the default), right or middle. With a button, double,"
+        " modifiers or a point the control gets what a person's click delivers there - a right click"
+        " its context menu too"},
+      {"double", ptBoolean, ndOptional, "true clicks twice, with Qt's double-click event"},
+      {"modifiers", ptString, ndOptional, "Keys held during the click: any of ctrl, shift, alt, meta,"
+        " comma-separated"},
+      {"x", ptInteger, ndOptional, "Point inside the control, from its left edge - its centre when"
+        " omitted"},
+      {"y", ptInteger, ndOptional, "Point inside the control, from its top edge"}},
      {},
      {{"click"}}},
     {"/key",
