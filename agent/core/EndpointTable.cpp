@@ -399,6 +399,33 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"max", ptInteger, ndOptional, "Upper limit of matches delivered, 0 for the configured one"}},
      {},
      {{"find"}}},
+    {"/menus",
+     {rmGet},
+     arInspect,
+     {},
+     {{"A form's menu bar and the open context menu as trees: each entry's caption (without the mnemonic"
+        " &), shortcut, enabled, checkable and checked, and the entries of its submenu. The entries reach"
+        " every action a menu shows, whatever object owns it."}},
+     {{"name", ptString, ndOptional, "The form whose menu bar - the active form when it has one, else the"
+        " first form with a menu bar", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"}},
+     {},
+     {{"list_menus"}}},
+    {"/menu",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Chooses a menu entry by the captions a person reads, as a person choosing it would, after the"
+        " answer - an entry that opens a modal dialog does not hold the request. On the open context menu,"
+        " else on a form's menu bar. 404 names the entries at the level that did not match, 409 a disabled"
+        " entry."}},
+     {{"path", ptString, ndRequired, "Captions from the top, for instance File/Open... - case ignored, a"
+        " trailing ... optional, a slash inside a caption written \\/"},
+      {"name", ptString, ndOptional, "The form whose menu bar, even while a context menu is open - else"
+        " as for list_menus", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"}},
+     {},
+     {{"choose_menu"}}},
 };
 // clang-format on
 

@@ -12,6 +12,8 @@
 #include "FocusEndpoint.h"
 #include "KeyEndpoint.h"
 #include "MachineInfo.h"
+#include "MenuEndpoint.h"
+#include "MenusEndpoint.h"
 #include "MouseEndpoint.h"
 #include "MoveEndpoints.h"
 #include "OpenApi.h"
@@ -87,6 +89,8 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/snapshot"),
          [](const TDorvikCall& C) { return HandleSnapshot(&C.Agent, C.Params); }},
         {QStringLiteral("/find"), [](const TDorvikCall& C) { return HandleFind(C.Context, C.Params); }},
+        {QStringLiteral("/menus"), [](const TDorvikCall& C) { return HandleMenus(C.Params); }},
+        {QStringLiteral("/menu"), [](const TDorvikCall& C) { return HandleMenu(C.Params); }},
         {QStringLiteral("/wait"),
          [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),

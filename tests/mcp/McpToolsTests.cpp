@@ -30,11 +30,11 @@ const std::string ClosedFilesAndLifecycle =
 
 } // namespace
 
-TEST(McpToolTable, FortyTwoToolsInTableOrder) {
+TEST(McpToolTable, FortyFourToolsInTableOrder) {
     const QList<TDorvikMcpTool> Tools = BuildToolTable();
-    ASSERT_EQ(Tools.size(), 42);
+    ASSERT_EQ(Tools.size(), 44);
     EXPECT_EQ(Tools.first().Name, QStringLiteral("ping"));
-    EXPECT_EQ(Tools.last().Name, QStringLiteral("find"));
+    EXPECT_EQ(Tools.last().Name, QStringLiteral("choose_menu"));
     const auto Screenshot = FindTool(QStringLiteral("get_screenshot"));
     ASSERT_TRUE(Screenshot);
     EXPECT_EQ(Screenshot->Method, rmGet);
@@ -93,10 +93,10 @@ TEST(McpToolTable, ToolOfAMethod) {
     EXPECT_TRUE(Rules::ToolsAreSound(Special));
 }
 
-TEST(McpToolList, DefaultAccessOffers31Tools) {
+TEST(McpToolList, DefaultAccessOffers33Tools) {
     TDorvikAgent Agent;
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 31u);
+    EXPECT_EQ(Names.size(), 33u);
     for (const char* Missing : {"read_file", "copy_file", "terminate", "restart", "custom"})
         EXPECT_EQ(std::count(Names.begin(), Names.end(), Missing), 0) << Missing;
     EXPECT_TRUE(EndsWith(Instructions(Agent), ClosedFilesAndLifecycle)) << Instructions(Agent);
@@ -123,7 +123,7 @@ TEST(McpToolList, FileToolsWithoutAFileRoot) {
     TDorvikAgent Agent;
     Agent.SetFileAccess(acFull);
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 40u);
+    EXPECT_EQ(Names.size(), 42u);
     EXPECT_TRUE(EndsWith(Instructions(Agent),
                          " FileRoot is empty in this installation, so the file tools answer 404 "
                          "for every path."));

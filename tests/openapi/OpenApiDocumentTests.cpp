@@ -123,7 +123,7 @@ TEST(OpenApiDocument, PathsFollowTheTable) {
     std::vector<std::string> Expected;
     for (const TDorvikEndpointDoc& Row : EndpointTable())
         Expected.push_back(Utf8(Row.Path));
-    ASSERT_EQ(Expected.size(), 30u);
+    ASSERT_EQ(Expected.size(), 32u);
     EXPECT_EQ(Keys(DocumentOf(C)["paths"]), Expected);
 
     C.HasCustomHandler = true;
@@ -208,7 +208,7 @@ TEST(OpenApiDocument, ReadOnlyMarksChangingOperations) {
               (std::set<std::string>{"post_screenshot", "post_property", "delete_property", "post_focus",
                                      "post_action", "post_click", "post_key", "post_window", "post_mouse",
                                      "post_dialogs", "delete_dialogs", "post_dataset", "delete_exceptions",
-                                     "post_resume"}));
+                                     "post_resume", "post_menu"}));
 }
 
 TEST(OpenApiDocument, EmptyFileRootMarksEveryFileOperation) {
@@ -263,7 +263,7 @@ TEST(OpenApiDocument, ResponsesPerOperation) {
                   R"({"application/json":{"schema":{"$ref":"#/components/schemas/Answer"}}}})")
             << Where;
     }
-    EXPECT_EQ(Count, 45 + 4) << "every method of the table, then the custom ones";
+    EXPECT_EQ(Count, 47 + 4) << "every method of the table, then the custom ones";
 }
 
 TEST(OpenApiDocument, ParametersAndBodies) {
