@@ -152,7 +152,7 @@ TEST(McpToolList, CursorIsRefused) {
         A.Json["error"]["message"],
         "Invalid params: unknown cursor - tools/list hands out every tool in one page and never issues one.");
     EXPECT_EQ(McpCall(Agent, McpRequest("tools/list", {{"cursor", nullptr}})).Json["result"]["tools"].size(),
-              31u);
+              33u);
 }
 
 TEST(McpToolList, SchemasAndAnnotations) {
