@@ -214,7 +214,10 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"ctrl", ptBoolean, ndOptional, "Refused with 400 - a modifier is a key state and a message"
         " carries none"},
       {"shift", ptBoolean, ndOptional, "Refused with 400, see ctrl"},
-      {"alt", ptBoolean, ndOptional, "Refused with 400, see ctrl"}},
+      {"alt", ptBoolean, ndOptional, "Refused with 400, see ctrl"},
+      {"keys", ptString, ndOptional, "Instead of text and key: key chords in Qt's portable text, for instance"
+        " Ctrl+S, Ctrl+Shift+Z, F5 or the sequence Ctrl+K, Ctrl+C. Delivered after the answer as from the"
+        " keyboard, so shortcuts fire; without name to the focus widget"}},
      {},
      {{"send_keys", {}, {{"ctrl"}, {"shift"}, {"alt"}}}}},
     {"/window",

@@ -84,7 +84,7 @@ TEST_F(McpCalls, ArgumentsBecomeParametersAndBody) {
     CallTool(Agent, "send_keys", {{"name", "edt"}, {"text", "x"}});
     EXPECT_EQ(Agent.Params, (QStringList{"name=edt", "text=x"}));
     EXPECT_EQ(Text(CallTool(Agent, "send_keys", {{"name", "edt"}, {"ctrl", true}})),
-              "Unknown argument ctrl - this tool takes: name, ref, text, key.");
+              "Unknown argument ctrl - this tool takes: name, ref, text, key, keys.");
 
     // A ref stands in for the required name; routing checks it.
     CallTool(Agent, "click", {{"ref", "e5"}});

@@ -57,6 +57,8 @@ TPersonForm::TPersonForm() {
     actWrap = Edit->addAction(QStringLiteral("&Word wrap"));
     actWrap->setCheckable(true);
     actWrap->setChecked(true);
+    actAll = Edit->addAction(QStringLiteral("Select &all"));
+    actAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     actChord = new QAction(QStringLiteral("Copy line"), Main);
     actChord->setShortcut(QKeySequence(QStringLiteral("Ctrl+K, Ctrl+C")));
     Main->addAction(actChord);
@@ -99,6 +101,7 @@ TPersonForm::TPersonForm() {
     QObject::connect(actSave, &QAction::triggered, Main, [this] { ++Saves; });
     QObject::connect(actRecent, &QAction::triggered, Main, [this] { ++Recents; });
     QObject::connect(actChord, &QAction::triggered, Main, [this] { ++Chords; });
+    QObject::connect(actAll, &QAction::triggered, Main, [this] { ++Alls; });
     QObject::connect(btnDialog, &QPushButton::clicked, Main,
                      [this] { RunDialog(Main, "dlgFind", QStringLiteral("Find")); });
 

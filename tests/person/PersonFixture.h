@@ -36,11 +36,12 @@ struct TPersonForm {
     QAction* actRecent; // File/Recent/Notes/2024 (a slash in the caption)
     QAction* actUndo;   // disabled
     QAction* actWrap;   // checkable, checked
+    QAction* actAll;    // Ctrl+A, which an edit with the focus takes for itself
     QAction* actChord;  // Ctrl+K, Ctrl+C, on no menu
     QAction* actRemove; // the list's context menu: removes the current item
     TDorvikAgent* Agent;
 
-    int News = 0, Opens = 0, Saves = 0, Recents = 0, Chords = 0;
+    int News = 0, Opens = 0, Saves = 0, Recents = 0, Chords = 0, Alls = 0;
 };
 
 class PersonTest : public ::testing::Test {

@@ -50,7 +50,8 @@ TEST_F(PersonMenu, ListsTheMenuBarAsATree) {
          {WithEntries(Entry("File"), {Entry("New...", "Ctrl+N"), Entry("Open..."), Entry("Save", "Ctrl+S"),
                                       WithEntries(Entry("Recent"), {Entry("Notes/2024")})}),
           WithEntries(Entry("Edit"),
-                      {Entry("Undo", "Ctrl+Z", false), Entry("Word wrap", "", true, true, true)})}},
+                      {Entry("Undo", "Ctrl+Z", false), Entry("Word wrap", "", true, true, true),
+                       Entry("Select all", "Ctrl+A")})}},
         {"contextMenu", nullptr}};
     EXPECT_EQ(A.Data(), Expected);
     EXPECT_EQ(Get(QStringLiteral("/menus?name=frmPerson")).Data(), Expected);
