@@ -242,7 +242,16 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"y", ptInteger, ndOptional, "Screen coordinate", {rmPost}},
       {"name", ptString, ndOptional, "Instead of coordinates: the centre of this element", {rmPost}, "ref"},
       {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12", {rmPost}},
-      {"click", ptString, ndOptional, "left, right or middle, empty to move only", {rmPost}}},
+      {"click", ptString, ndOptional, "left, right or middle, empty to move only", {rmPost}},
+      {"op", ptString, ndOptional, "drag: press at from, move in steps to to and release there, so that the"
+        " application's drag and drop works; hover: rest the pointer over name or x,y, after which the"
+        " tooltip shows (read it with get_tooltip)", {rmPost}},
+      {"from", ptString, ndOptional, "op=drag: where it starts - a control's name, path or ref, or a screen"
+        " point x,y", {rmPost}},
+      {"to", ptString, ndOptional, "op=drag: where it ends, as from", {rmPost}},
+      {"button", ptString, ndOptional, "op=drag: left (the default), right or middle", {rmPost}},
+      {"modifiers", ptString, ndOptional, "op=drag: keys held during the drag - any of ctrl, shift, alt, meta,"
+        " comma-separated", {rmPost}}},
      {},
      {{"get_mouse", {rmGet}}, {"move_mouse", {rmPost}}}},
     {"/dialogs",
@@ -429,6 +438,14 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"}},
      {},
      {{"choose_menu"}}},
+    {"/tooltip",
+     {rmGet},
+     arInspect,
+     {},
+     {{"The tooltip on the screen - after a hover with the mouse - with its text, or none."}},
+     {},
+     {},
+     {{"get_tooltip"}}},
 };
 // clang-format on
 

@@ -21,6 +21,7 @@
 #include "Screenshot.h"
 #include "SnapshotEndpoint.h"
 #include "TimeEndpoint.h"
+#include "ToolTipEndpoint.h"
 #include "WaitEndpoint.h"
 #include "WindowEndpoint.h"
 
@@ -91,6 +92,7 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/find"), [](const TDorvikCall& C) { return HandleFind(C.Context, C.Params); }},
         {QStringLiteral("/menus"), [](const TDorvikCall& C) { return HandleMenus(C.Params); }},
         {QStringLiteral("/menu"), [](const TDorvikCall& C) { return HandleMenu(C.Params); }},
+        {QStringLiteral("/tooltip"), [](const TDorvikCall&) { return HandleToolTip(); }},
         {QStringLiteral("/wait"),
          [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),

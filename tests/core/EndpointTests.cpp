@@ -11,7 +11,7 @@ TEST(EndpointTable, RowsInOrderWithRoutingColumns) {
         "/component", "/actions", "/screenshot", "/wait",         "/property", "/focus",      "/action",
         "/click",     "/key",     "/window",     "/mouse",        "/dialogs",  "/dataset",    "/file",
         "/directory", "/rename",  "/copy",       "/exceptions",   "/resume",   "/terminate",  "/restart",
-        "/snapshot",  "/find",    "/menus",      "/menu"};
+        "/snapshot",  "/find",    "/menus",      "/menu",         "/tooltip"};
     ASSERT_EQ(Table.size(), int(std::size(Paths)));
     for (int I = 0; I < Table.size(); ++I)
         EXPECT_EQ(Table[I].Path, QString::fromLatin1(Paths[I])) << I;
@@ -41,7 +41,7 @@ TEST(EndpointTable, DescriptionTexts) {
         EXPECT_FALSE(Row.Summary.isEmpty()) << qPrintable(Row.Path);
         WithTools += Row.Tools.isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(WithTools, 30) << "every row but /nop and /openapi.json names tools";
+    EXPECT_EQ(WithTools, 31) << "every row but /nop and /openapi.json names tools";
 }
 
 TEST(EndpointLookups, AreaOf) {

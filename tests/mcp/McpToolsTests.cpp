@@ -30,11 +30,11 @@ const std::string ClosedFilesAndLifecycle =
 
 } // namespace
 
-TEST(McpToolTable, FortyFourToolsInTableOrder) {
+TEST(McpToolTable, FortyFiveToolsInTableOrder) {
     const QList<TDorvikMcpTool> Tools = BuildToolTable();
-    ASSERT_EQ(Tools.size(), 44);
+    ASSERT_EQ(Tools.size(), 45);
     EXPECT_EQ(Tools.first().Name, QStringLiteral("ping"));
-    EXPECT_EQ(Tools.last().Name, QStringLiteral("choose_menu"));
+    EXPECT_EQ(Tools.last().Name, QStringLiteral("get_tooltip"));
     const auto Screenshot = FindTool(QStringLiteral("get_screenshot"));
     ASSERT_TRUE(Screenshot);
     EXPECT_EQ(Screenshot->Method, rmGet);
@@ -93,10 +93,10 @@ TEST(McpToolTable, ToolOfAMethod) {
     EXPECT_TRUE(Rules::ToolsAreSound(Special));
 }
 
-TEST(McpToolList, DefaultAccessOffers33Tools) {
+TEST(McpToolList, DefaultAccessOffers34Tools) {
     TDorvikAgent Agent;
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 33u);
+    EXPECT_EQ(Names.size(), 34u);
     for (const char* Missing : {"read_file", "copy_file", "terminate", "restart", "custom"})
         EXPECT_EQ(std::count(Names.begin(), Names.end(), Missing), 0) << Missing;
     EXPECT_TRUE(EndsWith(Instructions(Agent), ClosedFilesAndLifecycle)) << Instructions(Agent);
@@ -123,7 +123,7 @@ TEST(McpToolList, FileToolsWithoutAFileRoot) {
     TDorvikAgent Agent;
     Agent.SetFileAccess(acFull);
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 42u);
+    EXPECT_EQ(Names.size(), 43u);
     EXPECT_TRUE(EndsWith(Instructions(Agent),
                          " FileRoot is empty in this installation, so the file tools answer 404 "
                          "for every path."));
@@ -152,7 +152,7 @@ TEST(McpToolList, CursorIsRefused) {
         A.Json["error"]["message"],
         "Invalid params: unknown cursor - tools/list hands out every tool in one page and never issues one.");
     EXPECT_EQ(McpCall(Agent, McpRequest("tools/list", {{"cursor", nullptr}})).Json["result"]["tools"].size(),
-              33u);
+              34u);
 }
 
 TEST(McpToolList, SchemasAndAnnotations) {
