@@ -8,6 +8,7 @@
 #include "LaterQueue.h"
 #include "ObjectModel.h"
 #include "PointerParams.h"
+#include "Settle.h"
 
 namespace Dorvik {
 
@@ -52,9 +53,12 @@ TDorvikResponse HandleClick(const TDorvikParams& AParams) {
     TClickRequest R;
     R.Name = AParams.Value(QStringLiteral("name"));
     R.Async = ParamFlag(&AParams, QStringLiteral("async"));
+    int SettleMs = 0;
     QString Error = ReadPointerPress(AParams, R.Press);
     if (Error.isEmpty())
         Error = ReadPoint(AParams, R.Point, R.HasPoint);
+    if (Error.isEmpty())
+        Error = ReadSettle(AParams, SettleMs);
     if (!Error.isEmpty())
         return ErrorResponse(Error, 400);
     R.ByPointer = R.HasPoint || R.Press.Button != Qt::LeftButton || R.Press.Double ||
@@ -90,7 +94,7 @@ TDorvikResponse HandleClick(const TDorvikParams& AParams) {
         if (Control && Refusal(Control).isEmpty())
             Click(Control, R);
     };
-    return RunNowOrLater(R.Name, Check, Later);
+    return Settled(SettleMs, [&] { return RunNowOrLater(R.Name, Check, Later); });
 }
 
 } // namespace Dorvik

@@ -7,6 +7,7 @@
 #include "LaterQueue.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "Settle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -238,7 +239,10 @@ bool WantsKeyItself(const QWidget* AControl, int AKey) {
     return false;
 }
 
-TDorvikResponse HandleKey(const TDorvikParams& AParams) {
+namespace {
+
+// The keys of a request: text and a named key now, chords after the answer.
+TDorvikResponse SendKeys(const TDorvikParams& AParams) {
     TKeyRequest R;
     R.Text = AParams.Value(QStringLiteral("text"));
     R.KeyName = TrimText(AParams.Value(QStringLiteral("key")));
@@ -274,6 +278,15 @@ TDorvikResponse HandleKey(const TDorvikParams& AParams) {
                                "road is gone."),
                 400);
     return RunSyncResponse([&] { return Deliver(R); });
+}
+
+} // namespace
+
+TDorvikResponse HandleKey(const TDorvikParams& AParams) {
+    int SettleMs = 0;
+    if (const QString Error = ReadSettle(AParams, SettleMs); !Error.isEmpty())
+        return ErrorResponse(Error, 400);
+    return Settled(SettleMs, [&AParams] { return SendKeys(AParams); });
 }
 
 } // namespace Dorvik

@@ -6,6 +6,7 @@
 #include "MainThread.h"
 #include "MenuTree.h"
 #include "PointerInput.h"
+#include "Settle.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -165,7 +166,10 @@ TDorvikResponse HandleMenu(const TDorvikParams& AParams) {
     R.Steps = SplitMenuPath(Path);
     if (R.Steps.contains(QString()))
         return ErrorResponse(QStringLiteral("Parameter path has an empty step: ") + Path, 400);
-    return RunSyncResponse([&R] { return ChooseLater(R); });
+    int SettleMs = 0;
+    if (const QString Error = ReadSettle(AParams, SettleMs); !Error.isEmpty())
+        return ErrorResponse(Error, 400);
+    return Settled(SettleMs, [&R] { return RunSyncResponse([&R] { return ChooseLater(R); }); });
 }
 
 } // namespace Dorvik

@@ -7,6 +7,12 @@
 namespace {
 
 // clang-format off
+// The operations whose answer can wait for the application to settle.
+constexpr TDorvikParam SettleParam =
+    {"settle", ptInteger, ndOptional, "Milliseconds of quiet (at most 5000) to wait for after it, then the"
+     " answer says what happened: windows opened and closed, where the focus is. Tools wait 300 when left"
+     " out", {}, nullptr, "300"};
+
 constexpr TDorvikEndpointShape Rows[] = {
     {"/nop",
      {rmGet},
@@ -177,7 +183,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      {{"Executes an action. A disabled action is refused with 409 rather than running into nothing, and"
         " so is one that nobody carried out."}},
      {{"name", ptString, ndRequired, "Name of the action"},
-      {"async", ptBoolean, ndOptional, "true answers 202 at once without waiting for the end"}},
+      {"async", ptBoolean, ndOptional, "true answers 202 at once without waiting for the end"},
+      SettleParam},
      {},
      {{"execute_action"}}},
     {"/click",
@@ -198,7 +205,8 @@ constexpr TDorvikEndpointShape Rows[] = {
         " comma-separated"},
       {"x", ptInteger, ndOptional, "Point inside the control, from its left edge - its centre when"
         " omitted"},
-      {"y", ptInteger, ndOptional, "Point inside the control, from its top edge"}},
+      {"y", ptInteger, ndOptional, "Point inside the control, from its top edge"},
+      SettleParam},
      {},
      {{"click"}}},
     {"/key",
@@ -217,7 +225,8 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"alt", ptBoolean, ndOptional, "Refused with 400, see ctrl"},
       {"keys", ptString, ndOptional, "Instead of text and key: key chords in Qt's portable text, for instance"
         " Ctrl+S, Ctrl+Shift+Z, F5 or the sequence Ctrl+K, Ctrl+C. Delivered after the answer as from the"
-        " keyboard, so shortcuts fire; without name to the focus widget"}},
+        " keyboard, so shortcuts fire; without name to the focus widget"},
+      SettleParam},
      {},
      {{"send_keys", {}, {{"ctrl"}, {"shift"}, {"alt"}}}}},
     {"/window",
@@ -435,7 +444,8 @@ constexpr TDorvikEndpointShape Rows[] = {
         " trailing ... optional, a slash inside a caption written \\/"},
       {"name", ptString, ndOptional, "The form whose menu bar, even while a context menu is open - else"
         " as for list_menus", {}, "ref"},
-      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"}},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"},
+      SettleParam},
      {},
      {{"choose_menu"}}},
     {"/tooltip",

@@ -100,8 +100,12 @@ Q_COREAPP_STARTUP_FUNCTION(StartCreationWatch)
 namespace Dorvik {
 
 bool IsOpenContextMenu(const QWidget* AWidget) {
+    return IsContextMenu(AWidget) && AWidget->isVisible();
+}
+
+bool IsContextMenu(const QWidget* AWidget) {
     const auto* Menu = qobject_cast<const QMenu*>(AWidget);
-    if (!Menu || !Menu->isVisible())
+    if (!Menu)
         return false;
     // A menu bar's menus and submenus are shown through an entry of theirs.
     for (const QObject* Shown : Menu->menuAction()->associatedObjects())

@@ -178,7 +178,7 @@ TEST(McpToolList, SchemasAndAnnotations) {
     std::vector<std::string> KeyNames;
     for (auto It = Keys.begin(); It != Keys.end(); ++It)
         KeyNames.push_back(It.key());
-    EXPECT_EQ(KeyNames, (std::vector<std::string>{"name", "ref", "text", "key", "keys"}));
+    EXPECT_EQ(KeyNames, (std::vector<std::string>{"name", "ref", "text", "key", "keys", "settle"}));
     EXPECT_EQ(ByName["write_file"]["inputSchema"]["required"].dump(), R"(["path","content"])");
     EXPECT_EQ(ByName["set_property"]["annotations"]["idempotentHint"], false);
     EXPECT_EQ(ByName["get_property"]["inputSchema"]["required"].dump(), R"(["name","prop"])");

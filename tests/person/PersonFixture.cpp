@@ -25,6 +25,8 @@ void RunDialog(QWidget* AParent, const char* AName, const QString& ATitle) {
     Dialog.setWindowTitle(ATitle);
     Dialog.resize(200, 100);
     Dialog.exec();
+    // As a window manager would (offscreen has none).
+    AParent->activateWindow();
 }
 
 QListWidget* MakeList(QWidget* AParent, const char* AName) {
@@ -59,6 +61,8 @@ TPersonForm::TPersonForm() {
     actWrap->setChecked(true);
     actAll = Edit->addAction(QStringLiteral("Select &all"));
     actAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    for (const auto& [Action, Name] : {std::pair{actNew, "actNew"}, std::pair{actSave, "actSave"}})
+        Action->setObjectName(QString::fromLatin1(Name));
     actChord = new QAction(QStringLiteral("Copy line"), Main);
     actChord->setShortcut(QKeySequence(QStringLiteral("Ctrl+K, Ctrl+C")));
     Main->addAction(actChord);
