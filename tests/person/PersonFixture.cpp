@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include <thread>
+
 namespace {
 
 constexpr const char* PersonToken = "person-token";
@@ -177,4 +179,18 @@ QStringList PersonTest::Texts(const QListWidget* AList) {
     for (int Row = 0; Row < AList->count(); ++Row)
         Result.append(AList->item(Row)->text());
     return Result;
+}
+
+std::string PersonTest::ScreenPoint(const QWidget* AWidget, const QPoint& ALocal) {
+    const QPoint Global = AWidget->mapToGlobal(ALocal);
+    return std::to_string(Global.x()) + "," + std::to_string(Global.y());
+}
+
+bool PersonTest::AskUntil(const std::function<bool()>& ACondition) {
+    for (int Round = 0; Round < 1000; ++Round) {
+        if (ACondition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 struct TPersonForm {
     TPersonForm();
@@ -51,6 +53,11 @@ public:
     // The texts of the selected items, in row order.
     static QStringList Selected(const QListWidget* AList);
     static QStringList Texts(const QListWidget* AList);
+    // A point of a widget as from= and to= write it: "x,y" on the screen.
+    static std::string ScreenPoint(const QWidget* AWidget, const QPoint& ALocal);
+    // Asks again on the calling thread (not the main one) until ACondition
+    // holds, 10 s at most; whether it did.
+    static bool AskUntil(const std::function<bool()>& ACondition);
 
 protected:
     void SetUp() override;

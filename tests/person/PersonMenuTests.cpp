@@ -9,8 +9,6 @@
 
 #include <QApplication>
 
-#include <thread>
-
 namespace {
 
 using TestSupport::ServeUntil;
@@ -29,16 +27,6 @@ TJson Entry(const char* ACaption, const char* AShortcut = "", bool AEnabled = tr
 TJson WithEntries(TJson AEntry, TJson AEntries) {
     AEntry["entries"] = std::move(AEntries);
     return AEntry;
-}
-
-// Asks again on the calling thread until ACondition holds (10 s at most).
-bool AskUntil(const std::function<bool()>& ACondition) {
-    for (int Round = 0; Round < 1000; ++Round) {
-        if (ACondition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 TEST_F(PersonMenu, ListsTheMenuBarAsATree) {

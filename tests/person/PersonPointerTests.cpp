@@ -16,11 +16,6 @@ using TestSupport::ServeUntil;
 
 using PersonPointer = PersonTest;
 
-std::string PointText(const QWidget* AWidget, const QPoint& ALocal) {
-    const QPoint Global = AWidget->mapToGlobal(ALocal);
-    return std::to_string(Global.x()) + "," + std::to_string(Global.y());
-}
-
 TEST_F(PersonPointer, AHoverShowsTheTooltipThatTooltipReads) {
     EXPECT_EQ(Get(QStringLiteral("/tooltip")).Data(), TJson({{"visible", false}, {"text", nullptr}}));
     const TAgentAnswer A = Post(QStringLiteral("/mouse?op=hover&name=btnTip"));
@@ -41,8 +36,8 @@ TEST_F(PersonPointer, ADragWithinAListSelectsTheRowsOnItsWay) {
     // Without drag and drop of its own, a list selects what the pointer
     // passes with the button down.
     Form->lstLeft->setDragEnabled(false);
-    const std::string From = PointText(Form->lstLeft, RowCentre(Form->lstLeft, 0));
-    const std::string To = PointText(Form->lstLeft, RowCentre(Form->lstLeft, 2));
+    const std::string From = ScreenPoint(Form->lstLeft, RowCentre(Form->lstLeft, 0));
+    const std::string To = ScreenPoint(Form->lstLeft, RowCentre(Form->lstLeft, 2));
     const TAgentAnswer A = Http("POST", "/mouse?op=drag&from=" + From + "&to=" + To);
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_EQ(A.Data()["op"], "drag");

@@ -8,23 +8,16 @@
 
 #include <QGuiApplication>
 
-#include <thread>
-
 namespace {
 
 using TestSupport::ServeUntil;
 
 using PersonX11 = PersonTest;
 
-std::string PointText(const QWidget* AWidget, const QPoint& ALocal) {
-    const QPoint Global = AWidget->mapToGlobal(ALocal);
-    return std::to_string(Global.x()) + "," + std::to_string(Global.y());
-}
-
 TEST_F(PersonX11, ADragMovesAnItemToTheOtherList) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const std::string From = PointText(Form->lstLeft, RowCentre(Form->lstLeft, 1));
-    const std::string To = PointText(Form->lstRight, Form->lstRight->rect().center());
+    const std::string From = ScreenPoint(Form->lstLeft, RowCentre(Form->lstLeft, 1));
+    const std::string To = ScreenPoint(Form->lstRight, Form->lstRight->rect().center());
     const TAgentAnswer A = Http("POST", "/mouse?op=drag&from=" + From + "&to=" + To);
     ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
     EXPECT_TRUE(ServeUntil([&] { return Texts(Form->lstRight) == QStringList{"Banana"}; }))
@@ -40,12 +33,10 @@ TEST_F(PersonX11, ARightClickOpensTheContextMenuAndAnEntryIsChosen) {
     TestSupport::RunWhileServing([&] {
         Clicked = Send("POST", "/click?name=lstLeft&button=right&x=" + std::to_string(Date.x()) +
                                    "&y=" + std::to_string(Date.y()));
-        for (int Round = 0; Round < 500; ++Round) {
+        AskUntil([&] {
             Listed = Send("GET", "/menus");
-            if (Listed.Status == 200 && !Listed.Data()["contextMenu"].is_null())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return Listed.Status == 200 && !Listed.Data()["contextMenu"].is_null();
+        });
         Chosen = Send("POST", "/menu?path=remove");
     });
     ASSERT_EQ(Clicked.Status, 200) << qPrintable(Clicked.Text);
