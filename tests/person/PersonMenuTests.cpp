@@ -132,7 +132,7 @@ TEST_F(PersonMenu, AnEntryThatOpensAModalDialogDoesNotHoldTheRequest) {
 
 TEST_F(PersonMenu, AContextMenuIsAFormWhoseEntriesAreChosenByPath) {
     const QPoint Cherry = RowCentre(Form->lstLeft, 2);
-    TAgentAnswer Clicked, Listed, Tree, Disabled, Chosen, After;
+    TAgentAnswer Clicked, Listed, Tree, Lines, Disabled, Chosen, After;
     TestSupport::RunWhileServing([&] {
         Clicked = Send("POST", "/click?name=lstLeft&button=right&x=" + std::to_string(Cherry.x()) +
                                    "&y=" + std::to_string(Cherry.y()));
@@ -141,6 +141,7 @@ TEST_F(PersonMenu, AContextMenuIsAFormWhoseEntriesAreChosenByPath) {
             return Listed.Status == 200 && !Listed.Data()["contextMenu"].is_null();
         });
         Tree = Send("GET", "/components?name=mnuList&depth=1");
+        Lines = Send("GET", "/snapshot?form=mnuList");
         Disabled = Send("POST", "/menu?path=rename");
         Chosen = Send("POST", "/menu?path=Remove");
         AskUntil([&] {
@@ -152,6 +153,11 @@ TEST_F(PersonMenu, AContextMenuIsAFormWhoseEntriesAreChosenByPath) {
     EXPECT_EQ(Listed.Data()["contextMenu"],
               TJson({{"name", "mnuList"}, {"entries", {Entry("Remove"), Entry("Rename...", "", false)}}}));
     EXPECT_EQ(Tree.Status, 200) << qPrintable(Tree.Text);
+    ASSERT_EQ(Lines.Status, 200) << qPrintable(Lines.Text);
+    const QStringList Snapshot = QString::fromStdString(Lines.Data()["text"].get<std::string>()).split(u'\n');
+    ASSERT_EQ(Snapshot.size(), 3) << qPrintable(Snapshot.join(u'\n'));
+    EXPECT_TRUE(Snapshot[1].contains(QStringLiteral("\"Remove\""))) << qPrintable(Snapshot[1]);
+    EXPECT_TRUE(Snapshot[2].contains(QStringLiteral("[disabled]"))) << qPrintable(Snapshot[2]);
     EXPECT_EQ(Disabled.Status, 409);
     EXPECT_EQ(Disabled.Error(), "Menu entry Rename... is disabled");
     EXPECT_EQ(Chosen.Status, 200) << qPrintable(Chosen.Text);
