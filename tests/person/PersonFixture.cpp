@@ -194,3 +194,12 @@ bool PersonTest::AskUntil(const std::function<bool()>& ACondition) {
     }
     return false;
 }
+
+TAgentAnswer PersonTest::AskForContextMenu(bool AOpen) const {
+    TAgentAnswer Menus;
+    AskUntil([&] {
+        Menus = Send("GET", "/menus");
+        return Menus.Status == 200 && Menus.Data()["contextMenu"].is_null() != AOpen;
+    });
+    return Menus;
+}

@@ -58,6 +58,9 @@ public:
     // Asks again on the calling thread (not the main one) until ACondition
     // holds, 10 s at most; whether it did.
     static bool AskUntil(const std::function<bool()>& ACondition);
+    // GET /menus asked again (not on the main thread) until a context menu
+    // is open, or with AOpen false until none is; the last answer.
+    TAgentAnswer AskForContextMenu(bool AOpen) const;
 
 protected:
     void SetUp() override;

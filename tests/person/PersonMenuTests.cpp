@@ -136,18 +136,12 @@ TEST_F(PersonMenu, AContextMenuIsAFormWhoseEntriesAreChosenByPath) {
     TestSupport::RunWhileServing([&] {
         Clicked = Send("POST", "/click?name=lstLeft&button=right&x=" + std::to_string(Cherry.x()) +
                                    "&y=" + std::to_string(Cherry.y()));
-        AskUntil([&] {
-            Listed = Send("GET", "/menus");
-            return Listed.Status == 200 && !Listed.Data()["contextMenu"].is_null();
-        });
+        Listed = AskForContextMenu(true);
         Tree = Send("GET", "/components?name=mnuList&depth=1");
         Lines = Send("GET", "/snapshot?form=mnuList");
         Disabled = Send("POST", "/menu?path=rename");
         Chosen = Send("POST", "/menu?path=Remove");
-        AskUntil([&] {
-            After = Send("GET", "/menus");
-            return After.Status == 200 && After.Data()["contextMenu"].is_null();
-        });
+        After = AskForContextMenu(false);
     });
     ASSERT_EQ(Clicked.Status, 200) << qPrintable(Clicked.Text);
     EXPECT_EQ(Listed.Data()["contextMenu"],

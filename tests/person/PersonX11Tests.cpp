@@ -1,6 +1,6 @@
 // Real input on X11 (under Xvfb): a drag that moves an item from one list
-// to the other through Qt's drag and drop, and a right click whose context
-// menu is then chosen from by its path.
+// to the other through Qt's drag and drop, and a right click of the real
+// pointer whose context menu is then chosen from by its path.
 
 #include "PersonFixture.h"
 
@@ -27,16 +27,13 @@ TEST_F(PersonX11, ADragMovesAnItemToTheOtherList) {
     })) << qPrintable(Texts(Form->lstLeft).join(u','));
 }
 
-TEST_F(PersonX11, ARightClickOpensTheContextMenuAndAnEntryIsChosen) {
-    const QPoint Date = RowCentre(Form->lstLeft, 3);
+TEST_F(PersonX11, ARealRightClickOpensTheContextMenuAndAnEntryIsChosen) {
+    const QPoint Date = Form->lstLeft->mapToGlobal(RowCentre(Form->lstLeft, 3));
     TAgentAnswer Clicked, Listed, Chosen;
     TestSupport::RunWhileServing([&] {
-        Clicked = Send("POST", "/click?name=lstLeft&button=right&x=" + std::to_string(Date.x()) +
-                                   "&y=" + std::to_string(Date.y()));
-        AskUntil([&] {
-            Listed = Send("GET", "/menus");
-            return Listed.Status == 200 && !Listed.Data()["contextMenu"].is_null();
-        });
+        Clicked = Send("POST",
+                       "/mouse?click=right&x=" + std::to_string(Date.x()) + "&y=" + std::to_string(Date.y()));
+        Listed = AskForContextMenu(true);
         Chosen = Send("POST", "/menu?path=remove");
     });
     ASSERT_EQ(Clicked.Status, 200) << qPrintable(Clicked.Text);
