@@ -122,7 +122,14 @@ TDorvikResponse Settled(int ASettleMs, const std::function<TDorvikResponse()>& A
         return AOperation();
     std::shared_ptr<TSettleWatch> Watch;
     RunSync([&Watch] { Watch = std::make_shared<TSettleWatch>(); });
-    TDorvikResponse Response = AOperation();
+    TDorvikResponse Response;
+    try {
+        Response = AOperation();
+    } catch (...) {
+        // The watch goes on the thread it was made on; the exception goes on.
+        RunSync([&Watch] { Watch.reset(); });
+        throw;
+    }
     TJson Answer;
     // Work queued with async (202) is waited for as well.
     const bool Settle = (Response.StatusCode == 200 || Response.StatusCode == 202) &&
