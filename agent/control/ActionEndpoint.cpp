@@ -3,6 +3,7 @@
 #include "ActionsEndpoint.h"
 #include "ComponentPaths.h"
 #include "LaterQueue.h"
+#include "Settle.h"
 
 #include <QAction>
 #include <QPointer>
@@ -42,6 +43,9 @@ bool ExecuteAction(QAction* AAction) {
 TDorvikResponse HandleAction(const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
     const bool Async = ParamFlag(&AParams, QStringLiteral("async"));
+    int SettleMs = 0;
+    if (const QString Error = ReadSettle(AParams, SettleMs); !Error.isEmpty())
+        return ErrorResponse(Error, 400);
     const auto Check = [&Name, Async]() -> TDorvikResponse {
         QAction* Action = FindAction(Name);
         if (!Action)
@@ -65,7 +69,7 @@ TDorvikResponse HandleAction(const TDorvikParams& AParams) {
         if (QAction* Action = FindAction(Name))
             ExecuteAction(Action);
     };
-    return RunNowOrLater(Name, Check, Later);
+    return Settled(SettleMs, [&] { return RunNowOrLater(Name, Check, Later); });
 }
 
 } // namespace Dorvik

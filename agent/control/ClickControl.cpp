@@ -51,4 +51,24 @@ void ClickElement(QWidget* AControl, int AChild) {
         SendMouseClick(AControl, ClickPoint(TElement{AControl, AChild}));
 }
 
+void ClickAt(QWidget* AControl, QPoint APos, const TPointerPress& APress) {
+    if (!AControl)
+        return;
+    QWidget* Target = AControl->childAt(APos);
+    if (!Target)
+        Target = AControl;
+    // Qt gives the focus to the first widget up from the one clicked that
+    // takes it by a click, within the window.
+    for (QWidget* Taker = Target; Taker; Taker = Taker->parentWidget()) {
+        if (Taker->focusPolicy() & Qt::ClickFocus) {
+            if (Taker->window()->isVisible() && CanTakeFocus(Taker))
+                Taker->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (Taker->isWindow())
+            break;
+    }
+    SendMouseClick(Target, Target->mapFrom(AControl, APos), APress);
+}
+
 } // namespace Dorvik

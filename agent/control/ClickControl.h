@@ -20,5 +20,8 @@ void ClickControl(QWidget* AControl);
 // children (a tab, a menu bar entry) gets the press and release at its
 // centre.
 void ClickElement(QWidget* AControl, int AChild);
+// A press as a person's at APos of AControl (its coordinates): the widget
+// under the point gets it, after the focus moved as a click moves it.
+void ClickAt(QWidget* AControl, QPoint APos, const TPointerPress& APress);
 
 } // namespace Dorvik

@@ -2,12 +2,16 @@
 
 #include "ComponentPaths.h"
 #include "ControlState.h"
+#include "KeyChords.h"
 #include "KeyNames.h"
 #include "KeyTyping.h"
+#include "LaterQueue.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "Settle.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -97,6 +101,50 @@ void HandDialogKey(QWidget* AForm, int ACode) {
     SendNamedKey(Form, ACode);
 }
 
+// Why a control cannot take keys now; empty when it can.
+QString TypingRefusal(const QWidget* AControl) {
+    if (!IsWindowedControl(AControl))
+        return QStringLiteral("has no window of its own and cannot be typed into");
+    if (!OwnEnabled(AControl))
+        return QStringLiteral("is disabled");
+    return BlockingReason(AControl);
+}
+
+// Chords go after the answer, so that a shortcut opening a modal dialog
+// does not hold the request; to the named control (which takes the focus,
+// as a person clicks into it first) or to the focus widget.
+TDorvikResponse DeliverChords(const TKeyRequest& R, const QKeySequence& AChords) {
+    QWidget* Control = nullptr;
+    if (R.ControlName.isEmpty()) {
+        Control = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!Control)
+            return ErrorResponse(QStringLiteral("Nothing of this application has the focus, so keys without "
+                                                "name have nowhere to go - name the element they are for."),
+                                 409);
+    } else {
+        Control = FindControlByPath(R.ControlName);
+        if (!Control)
+            return NotFoundResponse(QStringLiteral("control"), R.ControlName);
+    }
+    if (const QString Reason = TypingRefusal(Control); !Reason.isEmpty())
+        return ConflictResponse(QStringLiteral("Control"),
+                                R.ControlName.isEmpty() ? ParentPath(Control) : R.ControlName, Reason);
+    QWidget* Target = IsForm(Control) && Control->focusWidget() ? Control->focusWidget() : Control;
+    if (!R.ControlName.isEmpty() && !IsForm(Control) && Target != QApplication::focusWidget() &&
+        Target->window()->isVisible() && CanFocus(Target))
+        Target->setFocus(Qt::OtherFocusReason);
+    TDorvikLater::Instance()->Add([Guard = QPointer<QWidget>(Target), AChords] {
+        if (Guard)
+            SendKeyChords(Guard, AChords);
+    });
+    TJson Data = TJson::object();
+    Data["sent"] = true;
+    Data["keys"] = Utf8(AChords.toString(QKeySequence::PortableText));
+    Data["target"] = Utf8(ParentPath(Control));
+    Data["delivery"] = "after the answer";
+    return OkResponse(Data);
+}
+
 TDorvikResponse Deliver(const TKeyRequest& R) {
     int Key = 0;
     if (!R.KeyName.isEmpty()) {
@@ -108,12 +156,7 @@ TDorvikResponse Deliver(const TKeyRequest& R) {
     if (!Control)
         return NotFoundResponse(QStringLiteral("control"), R.ControlName);
     const QString Kind = QStringLiteral("Control");
-    if (!IsWindowedControl(Control))
-        return ConflictResponse(Kind, R.ControlName,
-                                QStringLiteral("has no window of its own and cannot be typed into"));
-    if (!OwnEnabled(Control))
-        return ConflictResponse(Kind, R.ControlName, QStringLiteral("is disabled"));
-    if (const QString Reason = BlockingReason(Control); !Reason.isEmpty())
+    if (const QString Reason = TypingRefusal(Control); !Reason.isEmpty())
         return ConflictResponse(Kind, R.ControlName, Reason);
 
     // Taken before the focus moves.
@@ -174,11 +217,30 @@ bool WantsKeyItself(const QWidget* AControl, int AKey) {
     return false;
 }
 
-TDorvikResponse HandleKey(const TDorvikParams& AParams) {
+namespace {
+
+// The keys of a request: text and a named key now, chords after the answer.
+TDorvikResponse SendKeys(const TDorvikParams& AParams) {
     TKeyRequest R;
     R.Text = AParams.Value(QStringLiteral("text"));
     R.KeyName = TrimText(AParams.Value(QStringLiteral("key")));
     R.ControlName = TrimText(AParams.Value(QStringLiteral("name")));
+    if (const QString Keys = AParams.Value(QStringLiteral("keys")); !TrimText(Keys).isEmpty()) {
+        if (!R.Text.isEmpty() || !R.KeyName.isEmpty())
+            return ErrorResponse(QStringLiteral("Parameter keys goes alone: text and key are typed at once, "
+                                                "chords after the answer."),
+                                 400);
+        for (const QString& Modifier :
+             {QStringLiteral("ctrl"), QStringLiteral("shift"), QStringLiteral("alt")})
+            if (ParamFlag(&AParams, Modifier))
+                return ErrorResponse(QStringLiteral("With keys the modifiers are part of the chord: write "
+                                                    "Ctrl+S rather than ctrl=1."),
+                                     400);
+        QKeySequence Chords;
+        if (const QString Error = ReadKeyChords(Keys, Chords); !Error.isEmpty())
+            return ErrorResponse(Error, 400);
+        return RunSyncResponse([&] { return DeliverChords(R, Chords); });
+    }
     if (R.Text.isEmpty() && R.KeyName.isEmpty())
         return ErrorResponse(QStringLiteral("Parameter text or key is required."), 400);
     if (R.ControlName.isEmpty())
@@ -194,6 +256,15 @@ TDorvikResponse HandleKey(const TDorvikParams& AParams) {
                                "road is gone."),
                 400);
     return RunSyncResponse([&] { return Deliver(R); });
+}
+
+} // namespace
+
+TDorvikResponse HandleKey(const TDorvikParams& AParams) {
+    int SettleMs = 0;
+    if (const QString Error = ReadSettle(AParams, SettleMs); !Error.isEmpty())
+        return ErrorResponse(Error, 400);
+    return Settled(SettleMs, [&AParams] { return SendKeys(AParams); });
 }
 
 } // namespace Dorvik

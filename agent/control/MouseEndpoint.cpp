@@ -2,9 +2,12 @@
 
 #include "ComponentPaths.h"
 #include "ControlState.h"
+#include "Element.h"
+#include "ElementRefs.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "PointerInput.h"
+#include "PointerParams.h"
 #include "ValueRendering.h"
 
 #include <QApplication>
@@ -16,26 +19,15 @@ namespace Dorvik {
 namespace {
 
 struct TMouseRequest {
-    QString XText;
-    QString YText;
-    int X = 0;
-    int Y = 0;
+    QPoint Point;
     bool HasPoint = false;
     QString ClickKind; // lower case; empty: move only
     Qt::MouseButton Button = Qt::NoButton;
     QString ControlName;
+    QString Op; // lower case; empty: move and click
+    QString From, To;
+    TPointerPress Press;
 };
-
-bool ReadClickKind(const QString& AKind, Qt::MouseButton& AButton) {
-    for (const auto& [Name, Button] :
-         {std::pair{u"left", Qt::LeftButton}, std::pair{u"right", Qt::RightButton},
-          std::pair{u"middle", Qt::MiddleButton}})
-        if (AKind == QStringView(Name)) {
-            AButton = Button;
-            return true;
-        }
-    return false;
-}
 
 // A form's centre counts its frame; a control's is the centre of its area.
 QPoint CentreOnScreen(const QWidget* AControl) {
@@ -46,22 +38,57 @@ QPoint CentreOnScreen(const QWidget* AControl) {
     return AControl->mapToGlobal(QPoint(AControl->width() / 2, AControl->height() / 2));
 }
 
+// Looks a control up for the pointer: null with the refusal when it is
+// not there to be pointed at.
+QWidget* PointableControl(const QString& AName, TDorvikResponse& ARefusal) {
+    QWidget* Control = FindControlByPath(AName);
+    const QString Kind = QStringLiteral("Control");
+    if (!Control)
+        ARefusal = NotFoundResponse(QStringLiteral("control"), AName);
+    else if (!IsControlShowing(Control))
+        ARefusal = ConflictResponse(Kind, AName, QStringLiteral("is not on the screen"));
+    else if (!OwnEnabled(Control))
+        ARefusal = ConflictResponse(Kind, AName, QStringLiteral("is disabled"));
+    else if (const QString Reason = BlockingReason(Control); !Reason.isEmpty())
+        ARefusal = ConflictResponse(Kind, AName, Reason);
+    else
+        return Control;
+    return nullptr;
+}
+
+// Where a gesture points at an element: its click point on the screen.
+bool ElementOnScreen(const QString& AName, QPoint& AGlobal, TDorvikResponse& ARefusal) {
+    QWidget* Control = PointableControl(AName, ARefusal);
+    if (!Control)
+        return false;
+    const int Child = ChildNamed(AName);
+    AGlobal = Child < 0 && IsForm(Control) ? CentreOnScreen(Control)
+                                           : Control->mapToGlobal(ClickPoint(TElement{Control, Child}));
+    return true;
+}
+
+// from= and to=: a screen point "x,y", a ref, or a control's name or path.
+bool PlaceOnScreen(const QString& AText, QPoint& AGlobal, TDorvikResponse& ARefusal) {
+    const QStringList Parts = AText.split(u',');
+    if (Parts.size() == 2) {
+        bool XOk = false, YOk = false;
+        AGlobal = QPoint(TrimText(Parts[0]).toInt(&XOk, 10), TrimText(Parts[1]).toInt(&YOk, 10));
+        if (XOk && YOk)
+            return true;
+    }
+    return ElementOnScreen(IsRefText(AText) ? RefAsName(AText) : AText, AGlobal, ARefusal);
+}
+
 TDorvikResponse MoveAndClick(const TMouseRequest& R) {
     QPoint Target;
     if (!R.ControlName.isEmpty()) {
-        QWidget* Control = FindControlByPath(R.ControlName);
+        TDorvikResponse Refusal;
+        const QWidget* Control = PointableControl(R.ControlName, Refusal);
         if (!Control)
-            return NotFoundResponse(QStringLiteral("control"), R.ControlName);
-        const QString Kind = QStringLiteral("Control");
-        if (!IsControlShowing(Control))
-            return ConflictResponse(Kind, R.ControlName, QStringLiteral("is not on the screen"));
-        if (!OwnEnabled(Control))
-            return ConflictResponse(Kind, R.ControlName, QStringLiteral("is disabled"));
-        if (const QString Reason = BlockingReason(Control); !Reason.isEmpty())
-            return ConflictResponse(Kind, R.ControlName, Reason);
+            return Refusal;
         Target = CentreOnScreen(Control);
     } else if (R.HasPoint)
-        Target = QPoint(R.X, R.Y);
+        Target = R.Point;
     else
         Target = QCursor::pos();
     MovePointer(Target);
@@ -72,6 +99,53 @@ TDorvikResponse MoveAndClick(const TMouseRequest& R) {
     Data["y"] = Target.y();
     Data["click"] = Utf8(R.ClickKind);
     return OkResponse(Data);
+}
+
+TJson PointJson(const QPoint& APoint) {
+    return {{"x", APoint.x()}, {"y", APoint.y()}};
+}
+
+TDorvikResponse Drag(const TMouseRequest& R) {
+    QPoint From, To;
+    TDorvikResponse Refusal;
+    if (!PlaceOnScreen(R.From, From, Refusal) || !PlaceOnScreen(R.To, To, Refusal))
+        return Refusal;
+    DragPointer(From, To, R.Press);
+    TJson Data = TJson::object();
+    Data["op"] = "drag";
+    Data["from"] = PointJson(From);
+    Data["to"] = PointJson(To);
+    return OkResponse(Data);
+}
+
+TDorvikResponse Hover(const TMouseRequest& R) {
+    QPoint Target = R.Point;
+    TDorvikResponse Refusal;
+    if (!R.ControlName.isEmpty() && !ElementOnScreen(R.ControlName, Target, Refusal))
+        return Refusal;
+    HoverPointer(Target);
+    TJson Data = PointJson(Target);
+    Data["op"] = "hover";
+    return OkResponse(Data);
+}
+
+// op=drag and op=hover: what they need, checked before the main thread is asked.
+QString ReadGesture(const TDorvikParams& AParams, TMouseRequest& R) {
+    R.Op = TrimText(AParams.Value(QStringLiteral("op"))).toLower();
+    if (R.Op != u"drag" && R.Op != u"hover")
+        return QStringLiteral("Unknown op: ") + R.Op + QStringLiteral(" (allowed: drag, hover)");
+    if (R.Op == u"hover") {
+        if (R.ControlName.isEmpty() && !R.HasPoint)
+            return QStringLiteral("op=hover needs name, ref or x and y.");
+        return {};
+    }
+    R.From = TrimText(AParams.Value(QStringLiteral("from")));
+    R.To = TrimText(AParams.Value(QStringLiteral("to")));
+    if (R.From.isEmpty() || R.To.isEmpty())
+        return QStringLiteral(
+            "op=drag needs from and to: each a control's name, path or ref, or a screen point "
+            "x,y.");
+    return ReadPointerPress(AParams, R.Press);
 }
 
 } // namespace
@@ -93,21 +167,17 @@ TDorvikResponse HandleMouseGet() {
 
 TDorvikResponse HandleMousePost(const TDorvikParams& AParams) {
     TMouseRequest R;
-    R.XText = TrimText(AParams.Value(QStringLiteral("x")));
-    R.YText = TrimText(AParams.Value(QStringLiteral("y")));
     R.ClickKind = TrimText(AParams.Value(QStringLiteral("click"))).toLower();
     R.ControlName = TrimText(AParams.Value(QStringLiteral("name")));
-    if (R.ControlName.isEmpty() && (!R.XText.isEmpty() || !R.YText.isEmpty())) {
-        bool XOk = false, YOk = false;
-        R.X = R.XText.toInt(&XOk, 10);
-        R.Y = R.YText.toInt(&YOk, 10);
-        if (!XOk || !YOk)
-            return ErrorResponse(QStringLiteral("x and y go together, and both are whole numbers - got x=") +
-                                     R.XText + QStringLiteral(", y=") + R.YText + u'.',
-                                 400);
-        R.HasPoint = true;
+    if (R.ControlName.isEmpty())
+        if (const QString Error = ReadPoint(AParams, R.Point, R.HasPoint); !Error.isEmpty())
+            return ErrorResponse(Error, 400);
+    if (!TrimText(AParams.Value(QStringLiteral("op"))).isEmpty()) {
+        if (const QString Error = ReadGesture(AParams, R); !Error.isEmpty())
+            return ErrorResponse(Error, 400);
+        return RunSyncResponse([&] { return R.Op == u"drag" ? Drag(R) : Hover(R); });
     }
-    if (!R.ClickKind.isEmpty() && !ReadClickKind(R.ClickKind, R.Button))
+    if (!R.ClickKind.isEmpty() && !ReadButtonName(R.ClickKind, R.Button))
         return ErrorResponse(QStringLiteral("Unknown click: ") + R.ClickKind +
                                  QStringLiteral(" (allowed: left, right, middle)"),
                              400);

@@ -30,6 +30,16 @@ void MovePointer(const QPoint& AGlobal);
 void ClickPointer(const TPointerPress& APress);
 void ClickPointer(Qt::MouseButton AButton);
 
+// Presses the button at AFrom (screen points), moves the pointer to ATo in
+// steps, so that Qt's drag start distance and a drag's own loop see the
+// way, and releases it there, the modifiers held throughout. After the
+// caller returns, as a click. Synthesized, the moves and the release go to
+// the widget that took the press, as Qt's implicit grab sends them.
+void DragPointer(const QPoint& AFrom, const QPoint& ATo, const TPointerPress& APress);
+// Brings the pointer to rest over a point: the widget there sees it enter
+// and move, and shows its tooltip after Qt's wake-up delay.
+void HoverPointer(const QPoint& AGlobal);
+
 // The click sent to AControl at APos (its coordinates) as Qt delivers a real
 // one to a widget: press and release, for a double click then a
 // MouseButtonDblClick and a release, the modifiers on every event. The

@@ -90,6 +90,8 @@ struct TDorvikParam {
     TDorvikMethods Methods{}; // empty: every method of the row
     // A parameter that, given instead, satisfies ndRequired.
     const char* StandIn = nullptr;
+    // What an MCP tool call sends when the argument is left out.
+    const char* ToolDefault = nullptr;
 
     // Required in the document and the tool schemas, whoever refuses it.
     constexpr bool Required() const { return Need != ndOptional; }

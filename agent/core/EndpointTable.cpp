@@ -7,6 +7,12 @@
 namespace {
 
 // clang-format off
+// The operations whose answer can wait for the application to settle.
+constexpr TDorvikParam SettleParam =
+    {"settle", ptInteger, ndOptional, "Milliseconds of quiet (at most 5000) to wait for after it, then the"
+     " answer says what happened: windows opened and closed, where the focus is. Tools wait 300 when left"
+     " out", {}, nullptr, "300"};
+
 constexpr TDorvikEndpointShape Rows[] = {
     {"/nop",
      {rmGet},
@@ -185,7 +191,8 @@ constexpr TDorvikEndpointShape Rows[] = {
      {{"Executes an action. A disabled action is refused with 409 rather than running into nothing, and"
         " so is one that nobody carried out."}},
      {{"name", ptString, ndRequired, "Name of the action"},
-      {"async", ptBoolean, ndOptional, "true answers 202 at once without waiting for the end"}},
+      {"async", ptBoolean, ndOptional, "true answers 202 at once without waiting for the end"},
+      SettleParam},
      {},
      {{"execute_action"}}},
     {"/click",
@@ -197,7 +204,17 @@ constexpr TDorvikEndpointShape Rows[] = {
      {{"name", ptString, ndRequired, "Name or path of the control", {}, "ref"},
       {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12"},
       {"async", ptBoolean, ndOptional, "true answers 202 at once and clicks afterwards - for a click"
-        " that opens a modal dialog"}},
+        " that opens a modal dialog"},
+      {"button", ptString, ndOptional, "left (the default), right or middle. With a button, double,"
+        " modifiers or a point the control gets what a person's click delivers there - a right click"
+        " its context menu too"},
+      {"double", ptBoolean, ndOptional, "true clicks twice, with Qt's double-click event"},
+      {"modifiers", ptString, ndOptional, "Keys held during the click: any of ctrl, shift, alt, meta,"
+        " comma-separated"},
+      {"x", ptInteger, ndOptional, "Point inside the control, from its left edge - its centre when"
+        " omitted"},
+      {"y", ptInteger, ndOptional, "Point inside the control, from its top edge"},
+      SettleParam},
      {},
      {{"click"}}},
     {"/key",
@@ -213,7 +230,11 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"ctrl", ptBoolean, ndOptional, "Refused with 400 - a modifier is a key state and a message"
         " carries none"},
       {"shift", ptBoolean, ndOptional, "Refused with 400, see ctrl"},
-      {"alt", ptBoolean, ndOptional, "Refused with 400, see ctrl"}},
+      {"alt", ptBoolean, ndOptional, "Refused with 400, see ctrl"},
+      {"keys", ptString, ndOptional, "Instead of text and key: key chords in Qt's portable text, for instance"
+        " Ctrl+S, Ctrl+Shift+Z, F5 or the sequence Ctrl+K, Ctrl+C. Delivered after the answer as from the"
+        " keyboard, so shortcuts fire; without name to the focus widget"},
+      SettleParam},
      {},
      {{"send_keys", {}, {{"ctrl"}, {"shift"}, {"alt"}}}}},
     {"/window",
@@ -238,7 +259,16 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"y", ptInteger, ndOptional, "Screen coordinate", {rmPost}},
       {"name", ptString, ndOptional, "Instead of coordinates: the centre of this element", {rmPost}, "ref"},
       {"ref", ptString, ndOptional, "Instead of name: the ref of the element from a snapshot or find, for instance e12", {rmPost}},
-      {"click", ptString, ndOptional, "left, right or middle, empty to move only", {rmPost}}},
+      {"click", ptString, ndOptional, "left, right or middle, empty to move only", {rmPost}},
+      {"op", ptString, ndOptional, "drag: press at from, move in steps to to and release there, so that the"
+        " application's drag and drop works; hover: rest the pointer over name or x,y, after which the"
+        " tooltip shows (read it with get_tooltip)", {rmPost}},
+      {"from", ptString, ndOptional, "op=drag: where it starts - a control's name, path or ref, or a screen"
+        " point x,y", {rmPost}},
+      {"to", ptString, ndOptional, "op=drag: where it ends, as from", {rmPost}},
+      {"button", ptString, ndOptional, "op=drag: left (the default), right or middle", {rmPost}},
+      {"modifiers", ptString, ndOptional, "op=drag: keys held during the drag - any of ctrl, shift, alt, meta,"
+        " comma-separated", {rmPost}}},
      {},
      {{"get_mouse", {rmGet}}, {"move_mouse", {rmPost}}}},
     {"/dialogs",
@@ -537,6 +567,42 @@ constexpr TDorvikEndpointShape Rows[] = {
        " \"path\": \"/click\", \"params\": {\"name\": \"btnNew\"}, \"body\": ..., \"waitMs\": 100};"
        " waitMs pauses before the step.", "BatchSteps"},
      {{"batch"}}},
+    {"/menus",
+     {rmGet},
+     arInspect,
+     {},
+     {{"A form's menu bar and the open context menu as trees: each entry's caption (without the mnemonic"
+        " &), shortcut, enabled, checkable and checked, and the entries of its submenu. The entries reach"
+        " every action a menu shows, whatever object owns it."}},
+     {{"name", ptString, ndOptional, "The form whose menu bar - the active form when it has one, else the"
+        " first form with a menu bar", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"}},
+     {},
+     {{"list_menus"}}},
+    {"/menu",
+     {rmPost},
+     arControl,
+     TDorvikMethods::Any(),
+     {{"Chooses a menu entry by the captions a person reads, as a person choosing it would, after the"
+        " answer - an entry that opens a modal dialog does not hold the request. On the open context menu,"
+        " else on a form's menu bar. 404 names the entries at the level that did not match, 409 a disabled"
+        " entry."}},
+     {{"path", ptString, ndRequired, "Captions from the top, for instance File/Open... - case ignored, a"
+        " trailing ... optional, a slash inside a caption written \\/"},
+      {"name", ptString, ndOptional, "The form whose menu bar, even while a context menu is open - else"
+        " as for list_menus", {}, "ref"},
+      {"ref", ptString, ndOptional, "Instead of name: the ref of the form from a snapshot or find, for instance e12"},
+      SettleParam},
+     {},
+     {{"choose_menu"}}},
+    {"/tooltip",
+     {rmGet},
+     arInspect,
+     {},
+     {{"The tooltip on the screen - after a hover with the mouse - with its text, or none."}},
+     {},
+     {},
+     {{"get_tooltip"}}},
 };
 // clang-format on
 

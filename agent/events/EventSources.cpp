@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <atomic>
+
 namespace Dorvik {
 
 namespace {
@@ -45,8 +47,17 @@ public:
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> Installed{false};
+
+} // namespace
+
+bool EventSourcesInstalled() {
+    return Installed;
+}
+
 void InstallEventSources() {
-    static bool Installed = false;
     auto* App = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (Installed || !App)
         return;

@@ -38,7 +38,8 @@ TDorvikResponse HandleEvents(const TDorvikContext& C, const TDorvikParams& APara
             return ErrorResponse(Error, 400);
     // The sources watch from the first look on, in a program whose agent came late too.
     InstallMessageLog();
-    RunSync([] { InstallEventSources(); });
+    if (!EventSourcesInstalled())
+        RunSync([] { InstallEventSources(); });
     const TEventRing::TSlice Slice =
         TEventRing::Instance().Since(*Since, Max, WaitMs, [&C] { return C.Stopping(); });
     TJsonAnswer Answer;

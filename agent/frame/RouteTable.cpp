@@ -18,6 +18,8 @@
 #include "KeyEndpoint.h"
 #include "MachineInfo.h"
 #include "MessageLog.h"
+#include "MenuEndpoint.h"
+#include "MenusEndpoint.h"
 #include "MouseEndpoint.h"
 #include "MoveEndpoints.h"
 #include "OpenApi.h"
@@ -26,6 +28,7 @@
 #include "SnapshotEndpoint.h"
 #include "Subscriptions.h"
 #include "TimeEndpoint.h"
+#include "ToolTipEndpoint.h"
 #include "WaitEndpoint.h"
 #include "WindowEndpoint.h"
 
@@ -105,6 +108,9 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/invoke"), [](const TDorvikCall& C) { return HandleInvoke(C.Params); }},
         {QStringLiteral("/batch"),
          [](const TDorvikCall& C) { return HandleBatch(C.Agent, C.Context, C.Params, C.Body); }},
+        {QStringLiteral("/menus"), [](const TDorvikCall& C) { return HandleMenus(C.Params); }},
+        {QStringLiteral("/menu"), [](const TDorvikCall& C) { return HandleMenu(C.Params); }},
+        {QStringLiteral("/tooltip"), [](const TDorvikCall&) { return HandleToolTip(); }},
         {QStringLiteral("/wait"),
          [](const TDorvikCall& C) { return HandleWait(C.Context, *C.Agent.ExceptionMonitor(), C.Params); }},
         {QStringLiteral("/window"),

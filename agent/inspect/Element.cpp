@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTableView>
@@ -211,8 +212,9 @@ TElementInfo DescribeElement(const TElement& AElement) {
 int ChildElementCount(QWidget* AWidget) {
     if (auto* Bar = qobject_cast<QTabBar*>(AWidget))
         return Bar->count();
-    if (auto* Menus = qobject_cast<QMenuBar*>(AWidget)) {
-        QAccessibleInterface* Face = QAccessible::queryAccessibleInterface(Menus);
+    // The entries of a menu bar or an open menu.
+    if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QMenu*>(AWidget)) {
+        QAccessibleInterface* Face = QAccessible::queryAccessibleInterface(AWidget);
         return Face ? Face->childCount() : 0;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSplashScreen>
 
@@ -98,9 +99,26 @@ Q_COREAPP_STARTUP_FUNCTION(StartCreationWatch)
 
 namespace Dorvik {
 
+bool IsOpenContextMenu(const QWidget* AWidget) {
+    return IsContextMenu(AWidget) && AWidget->isVisible();
+}
+
+bool IsContextMenu(const QWidget* AWidget) {
+    const auto* Menu = qobject_cast<const QMenu*>(AWidget);
+    if (!Menu)
+        return false;
+    // A menu bar's menus and submenus are shown through an entry of theirs.
+    for (const QObject* Shown : Menu->menuAction()->associatedObjects())
+        if (qobject_cast<const QMenu*>(Shown) || qobject_cast<const QMenuBar*>(Shown))
+            return false;
+    return true;
+}
+
 bool IsForm(const QWidget* AWidget) {
     if (!AWidget || !AWidget->isWindow())
         return false;
+    if (IsOpenContextMenu(AWidget))
+        return true;
     const Qt::WindowType Type = AWidget->windowType();
     if (Type == Qt::Popup || Type == Qt::ToolTip || Type == Qt::SplashScreen)
         return false;

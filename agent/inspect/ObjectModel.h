@@ -14,8 +14,14 @@ class TDorvikAgent;
 
 namespace Dorvik {
 
-// A window that is not a popup, tool tip, menu, combo drop-down or splash.
+// A window that is not a popup, tool tip, menu, combo drop-down or splash;
+// an open context menu is one too.
 bool IsForm(const QWidget* AWidget);
+// A popup menu on the screen that no menu bar or menu opened (a context
+// menu): a form while it is open.
+bool IsOpenContextMenu(const QWidget* AWidget);
+// The same, open or not.
+bool IsContextMenu(const QWidget* AWidget);
 bool IsFormObject(const QObject* AObject);
 // Numbers AForm now, if it is a form not yet seen (main thread).
 void NoteForm(QWidget* AForm);

@@ -313,6 +313,9 @@ TJson ToolsCallResult(const TDorvikContext& AContext, const TJson* AParams) {
     for (const TDorvikFixedArg& Arg : Tool->Shape->Fixed)
         if (Arg.Value)
             Params.Add(QString::fromLatin1(Arg.Name), QString::fromUtf8(Arg.Value));
+    for (const TDorvikParam& Param : ParamsFor(*Tool->Row, Tool->Method))
+        if (Param.ToolDefault && Params.Value(QString::fromLatin1(Param.Name)).isEmpty())
+            Params.Add(QString::fromLatin1(Param.Name), QString::fromUtf8(Param.ToolDefault));
     const QString Method = MethodText(Tool->Method);
     const QString Path = QString::fromLatin1(Tool->Row->Path);
     const TDorvikResponse Response = AContext.Dispatch(Method, AContext.BasePath + Path, Params, Body);

@@ -126,9 +126,13 @@ TEST_F(ClickTest, ControlOnAPageNotInFrontIsClicked) {
 }
 
 TEST_F(ClickTest, ExceptionOfTheClickBecomes500) {
-    const TAgentAnswer A = Post(QStringLiteral("/click?name=btnThrow"));
-    EXPECT_EQ(A.Status, 500);
-    EXPECT_EQ(A.Error(), "std::runtime_error: the click broke");
+    // A settling click answers the same, and stops watching the application.
+    for (const char* Url :
+         {"/click?name=btnThrow", "/click?name=btnThrow&settle=20", "/click?name=btnThrow"}) {
+        const TAgentAnswer A = Post(QString::fromLatin1(Url));
+        EXPECT_EQ(A.Status, 500) << Url;
+        EXPECT_EQ(A.Error(), "std::runtime_error: the click broke") << Url;
+    }
 }
 
 // The dialog is open while the main thread sits in its loop: the requests

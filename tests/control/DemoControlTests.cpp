@@ -8,9 +8,13 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -139,4 +143,38 @@ TEST_F(DemoControl, AboutBoxRoundTripOverHttp) {
     EXPECT_EQ(Gone.Status, 200) << qPrintable(Gone.Text);
     EXPECT_EQ(Active.Status, 200) << qPrintable(Active.Text);
     EXPECT_EQ(AboutForm, nullptr);
+}
+
+// A double click on a cell moves to its record and opens the cell's editor,
+// and a right click moves there too and opens no menu (the demo has none),
+// as by hand.
+TEST_F(DemoControl, DoubleAndRightClicksOnTheGridBehaveAsByHand) {
+    const struct {
+        int Row;
+        const char* Press;
+    } Cases[] = {{2, "&double=true"}, {0, "&button=right"}, {3, "&double=1&button=right"}};
+    for (const auto& Case : Cases) {
+        const QRect Cell = Form->grdArticles->visualRect(Form->grdArticles->model()->index(Case.Row, 1));
+        const QPoint At = Form->grdArticles->viewport()->mapTo(Form->grdArticles, Cell.center());
+        const TAgentAnswer A = Post(QStringLiteral("/click?name=grdArticles&x=%1&y=%2%3")
+                                        .arg(At.x())
+                                        .arg(At.y())
+                                        .arg(QLatin1String(Case.Press)));
+        ASSERT_EQ(A.Status, 200) << Case.Press << qPrintable(A.Text);
+        TestSupport::ServeUntil([] { return false; }, std::chrono::milliseconds(20));
+        EXPECT_EQ(Data.cdsArticle->RecNo(), Case.Row + 1) << Case.Press;
+        EXPECT_EQ(Form->grdArticles->currentIndex().row(), Case.Row) << Case.Press;
+        // A left double click edits the cell, as the grid's edit triggers say; the editor is left with
+        // Escape.
+        const QString Press = QString::fromLatin1(Case.Press);
+        QPointer<QLineEdit> Editor = Form->grdArticles->viewport()->findChild<QLineEdit*>();
+        EXPECT_EQ(Editor != nullptr, Press.contains("double") && !Press.contains("right")) << Case.Press;
+        if (Editor) {
+            QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(Editor, &Escape);
+            EXPECT_TRUE(TestSupport::ServeUntil([&Editor] { return Editor.isNull(); })) << Case.Press;
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << Case.Press;
+        EXPECT_EQ(Get(QStringLiteral("/menus")).Data()["contextMenu"], nullptr) << Case.Press;
+    }
 }

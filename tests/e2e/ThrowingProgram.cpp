@@ -1,6 +1,6 @@
 // A small Qt Widgets program that knows nothing of the agent: a main window
 // (unnamed controls, as in most programs), a button whose
-// slot throws, and its own handling of what leaves an event handler (its
+// slot warns and throws, and its own handling of what leaves an event handler (its
 // application object catches, counts and prints). With --self-test it
 // presses the button twice itself, prints what a child process would inherit
 // of the probe, and ends with exit code 3, so that a run with the probe can be
@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
     Layout->addWidget(Button);
     Layout->addWidget(Text);
     Layout->addWidget(App.Counter);
-    QObject::connect(Button, &QPushButton::clicked, [] { throw std::runtime_error("thrown from a slot"); });
+    QObject::connect(Button, &QPushButton::clicked, [] {
+        qWarning("the button is about to throw");
+        throw std::runtime_error("thrown from a slot");
+    });
     Window.show();
     if (App.arguments().contains(QStringLiteral("--self-test"))) {
         // What a program started from here would inherit of the probe.

@@ -2,9 +2,10 @@
 // names it, lists its main window and widget box, takes a picture of the
 // main window, opens a dialog from a toolbar button of a menu action, types
 // into the dialog's line edit and reads the text back, gives a snapshot of
-// the main window whose ref of that button opens the dialog again, answers
-// the MCP SDK client (its snapshot and click tools too), and ending the
-// launcher ends Designer.
+// the main window whose ref of that button opens the dialog again, lists
+// the menu bar and chooses File/New... and View/Widget Box by their path,
+// answers the MCP SDK client (its snapshot and click tools too), and ending
+// the launcher ends Designer.
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import assert from "node:assert/strict";
@@ -50,14 +51,15 @@ assert.deepEqual(size, { width: window.bounds.width, height: window.bounds.heigh
 
 // Designer starts with its "New Form" dialog; its Close button is unnamed and
 // addressed by its place.
-const newForm = (await ok("GET", "/components?name=NewForm&props=text")).forms.find((form) => form.visible);
-assert.ok(newForm, "the New Form dialog of the start");
-{
+async function closeNewForm() {
+  const newForm = (await ok("GET", "/components?name=NewForm&props=text")).forms.find((form) => form.visible);
+  assert.ok(newForm, "the New Form dialog");
   const close = find(newForm, (node) => node.class === "QPushButton" && node.properties?.text === "&Close");
   assert.ok(close, "the Close button of the New Form dialog");
   await ok("POST", `/click?name=${q(close.parentPath)}`);
   await waitFor("the New Form dialog to close", async () => !(await forms()).some((f) => f.class === "NewForm" && f.visible));
 }
+await closeNewForm();
 
 // File > Open from its toolbar button: a modal file dialog, so the click is queued.
 const toolbar = await ok("GET", `/components?name=${q(main.path)}&props=text`);
@@ -110,6 +112,34 @@ async function closeFileDialog() {
 }
 assert.equal((await call("POST", `/click?ref=${openRef}&async=1`)).status, 202);
 console.log(`the Open button ${openLines[0].trim()} opened ${await closeFileDialog()}`);
+
+// Menus by the captions a person reads. Designer's File entries belong to a
+// plain object outside every window, so /actions misses them; the menu bar
+// reaches them. File/New... opens the New Form dialog, and the answer,
+// settled, reports it; the dialog closes again by its Close button.
+const menus = await ok("GET", "/menus");
+console.log(`menu bar of ${menus.form}: ${menus.menuBar.map((title) => title.caption).join(", ")}`);
+const fileMenu = menus.menuBar.find((title) => title.caption === "File");
+assert.ok(fileMenu, `a File menu in ${JSON.stringify(menus.menuBar.map((title) => title.caption))}`);
+for (const caption of ["New...", "Open...", "Save"])
+  assert.ok(fileMenu.entries.some((entry) => entry.caption === caption), `File/${caption} in ${JSON.stringify(fileMenu.entries)}`);
+const chosen = await ok("POST", "/menu?path=file/new&settle=500");
+assert.equal(chosen.path, "File/New...");
+assert.ok(chosen.effects.opened.some((win) => win.class === "NewForm" && win.modal), JSON.stringify(chosen.effects));
+await closeNewForm();
+// View/Widget Box is a checkable entry: chosen, the widget box's dock hides
+// as it does by hand, and chosen again it shows again.
+const widgetBoxEntry = async () =>
+  (await ok("GET", "/menus")).menuBar.find((title) => title.caption === "View").entries.find((entry) => entry.caption === "Widget Box");
+assert.equal((await widgetBoxEntry()).checked, true);
+const dockOf = async () => find((await forms()).find((form) => form.name === main.name), (node) => node.class === "QDockWidget" && find(node, (inner) => inner.class.endsWith("::WidgetBox")));
+assert.equal((await dockOf()).visible, true);
+await ok("POST", "/menu?path=View/Widget%20Box&settle=300");
+await waitFor("the widget box to hide", async () => (await dockOf()).visible === false);
+assert.equal((await widgetBoxEntry()).checked, false);
+await ok("POST", "/menu?path=View/Widget%20Box&settle=300");
+await waitFor("the widget box to show again", async () => (await dockOf()).visible === true);
+console.log("File/New... opened the New Form dialog; View/Widget Box hid and showed the widget box");
 
 // The MCP SDK client: the tools, and get_property.
 const transport = new StreamableHTTPClientTransport(new URL(`${base}/mcp`), {

@@ -1,6 +1,6 @@
 // A program of our own without agent code, started through dorvik-run with
 // a start-up dialog first: the agent moves from that dialog to the main
-// window when the dialog goes; a click whose slot throws is handled by the
+// window when the dialog goes; a click whose slot warns and throws is handled by the
 // program's own application object (not by the agent), and the agent keeps
 // answering; keys and properties work on unnamed controls; the launcher's
 // --open and --file-root reach the agent.
@@ -42,6 +42,11 @@ for (const n of [1, 2]) {
   const text = await ok("GET", `/property?name=${q(label.path)}&prop=text`);
   assert.equal(text.value, `caught ${n}`);
 }
+// The program's own warning: in /messages, and still on its standard error.
+const warnings = await ok("GET", "/messages?level=warning&text=about%20to%20throw");
+assert.equal(warnings.count, 2, JSON.stringify(warnings));
+assert.equal(warnings.messages[0].text, "the button is about to throw");
+assert.equal(output().match(/the button is about to throw/g)?.length, 2, output());
 // The agent keeps answering, and says once that it cannot hook such exceptions.
 await ok("GET", "/ping");
 assert.equal(output().match(/Unhandled exceptions are not hooked/g)?.length, 1, output());

@@ -41,6 +41,10 @@ fail() {
 grep -q '^caught: thrown from a slot (2)$' "$WORK/plain.out" || fail "the program's own handling did not run"
 cmp -s "$WORK/plain.out" "$WORK/probed.out" || fail "the program's output differs with the probe"
 grep -q '^probe traces in the environment: 0$' "$WORK/probed.out" || fail "the probe left traces in the environment"
+# Its warnings pass the agent's message log unchanged.
+WARNED=$(grep -c '^the button is about to throw$' "$WORK/plain.err" || true)
+[ "$WARNED" = 2 ] && [ "$(grep -c '^the button is about to throw$' "$WORK/probed.err" || true)" = 2 ] ||
+    fail "the program's own warnings differ with the probe"
 grep -q 'REST service started: http://127.0.0.1:' "$WORK/probed.err" || fail "the probe's agent did not start"
 [ "$(grep -c 'Unhandled exceptions are not hooked' "$WORK/probed.err")" = 1 ] ||
     fail "the agent should say once that exceptions are not hooked"

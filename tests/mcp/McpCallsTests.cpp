@@ -79,16 +79,19 @@ TEST_F(McpCalls, ArgumentsBecomeParametersAndBody) {
     EXPECT_EQ(Agent.Params, (QStringList{"name=cdsArticle", "max=5"}));
 
     CallTool(Agent, "execute_action", {{"name", "actSave"}, {"async", false}});
-    EXPECT_EQ(Agent.Params, QStringList{"name=actSave"}) << "a false flag is not sent";
+    EXPECT_EQ(Agent.Params, (QStringList{"name=actSave", "settle=300"}))
+        << "a false flag is not sent; the operation settles by default";
 
     CallTool(Agent, "send_keys", {{"name", "edt"}, {"text", "x"}});
-    EXPECT_EQ(Agent.Params, (QStringList{"name=edt", "text=x"}));
+    EXPECT_EQ(Agent.Params, (QStringList{"name=edt", "text=x", "settle=300"}));
     EXPECT_EQ(Text(CallTool(Agent, "send_keys", {{"name", "edt"}, {"ctrl", true}})),
-              "Unknown argument ctrl - this tool takes: name, ref, text, key.");
+              "Unknown argument ctrl - this tool takes: name, ref, text, key, keys, settle.");
+    CallTool(Agent, "choose_menu", {{"path", "File/Save"}, {"settle", 0}});
+    EXPECT_EQ(Agent.Params, (QStringList{"path=File/Save", "settle=0"})) << "a settle given is kept";
 
     // A ref stands in for the required name; routing checks it.
     CallTool(Agent, "click", {{"ref", "e5"}});
-    EXPECT_EQ(Agent.Params, QStringList{"ref=e5"});
+    EXPECT_EQ(Agent.Params, (QStringList{"ref=e5", "settle=300"}));
     EXPECT_EQ(Text(CallTool(Agent, "click", {{"async", true}})), "Missing argument name.");
 
     CallTool(Agent, "get_screenshot", {{"name", "MainForm"}});

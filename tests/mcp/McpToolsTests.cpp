@@ -32,9 +32,9 @@ const std::string ClosedFilesAndLifecycle =
 
 TEST(McpToolTable, EveryToolInTableOrder) {
     const QList<TDorvikMcpTool> Tools = BuildToolTable();
-    ASSERT_EQ(Tools.size(), 45);
+    ASSERT_EQ(Tools.size(), 56);
     EXPECT_EQ(Tools.first().Name, QStringLiteral("ping"));
-    EXPECT_EQ(Tools.last().Name, QStringLiteral("operate_item"));
+    EXPECT_EQ(Tools.last().Name, QStringLiteral("get_tooltip"));
     const auto Screenshot = FindTool(QStringLiteral("get_screenshot"));
     ASSERT_TRUE(Screenshot);
     EXPECT_EQ(Screenshot->Method, rmGet);
@@ -96,7 +96,7 @@ TEST(McpToolTable, ToolOfAMethod) {
 TEST(McpToolList, DefaultAccessOffersTheToolsOfTheOpenAreas) {
     TDorvikAgent Agent;
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 34u);
+    EXPECT_EQ(Names.size(), 45u);
     for (const char* Missing : {"read_file", "copy_file", "terminate", "restart", "custom"})
         EXPECT_EQ(std::count(Names.begin(), Names.end(), Missing), 0) << Missing;
     EXPECT_TRUE(EndsWith(Instructions(Agent), ClosedFilesAndLifecycle)) << Instructions(Agent);
@@ -123,7 +123,7 @@ TEST(McpToolList, FileToolsWithoutAFileRoot) {
     TDorvikAgent Agent;
     Agent.SetFileAccess(acFull);
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 43u);
+    EXPECT_EQ(Names.size(), 54u);
     EXPECT_TRUE(EndsWith(Instructions(Agent),
                          " FileRoot is empty in this installation, so the file tools answer 404 "
                          "for every path."));
@@ -152,7 +152,7 @@ TEST(McpToolList, CursorIsRefused) {
         A.Json["error"]["message"],
         "Invalid params: unknown cursor - tools/list hands out every tool in one page and never issues one.");
     EXPECT_EQ(McpCall(Agent, McpRequest("tools/list", {{"cursor", nullptr}})).Json["result"]["tools"].size(),
-              34u);
+              45u);
 }
 
 TEST(McpToolList, SchemasAndAnnotations) {
@@ -178,7 +178,7 @@ TEST(McpToolList, SchemasAndAnnotations) {
     std::vector<std::string> KeyNames;
     for (auto It = Keys.begin(); It != Keys.end(); ++It)
         KeyNames.push_back(It.key());
-    EXPECT_EQ(KeyNames, (std::vector<std::string>{"name", "ref", "text", "key"}));
+    EXPECT_EQ(KeyNames, (std::vector<std::string>{"name", "ref", "text", "key", "keys", "settle"}));
     EXPECT_EQ(ByName["write_file"]["inputSchema"]["required"].dump(), R"(["path","content"])");
     EXPECT_EQ(ByName["set_property"]["annotations"]["idempotentHint"], false);
     EXPECT_EQ(ByName["get_property"]["inputSchema"]["required"].dump(), R"(["name","prop"])");

@@ -99,7 +99,7 @@ TEST(OpenApiDocument, TopLevelMembers) {
               R"([{"url":"http://127.0.0.1:8377","description":"This application"}])");
     EXPECT_EQ(Keys(Doc["components"]), std::vector<std::string>{"schemas"});
     TJson& Schemas = Doc["components"]["schemas"];
-    EXPECT_EQ(Keys(Schemas), (std::vector<std::string>{"Answer", "FieldValues"}));
+    EXPECT_EQ(Keys(Schemas), (std::vector<std::string>{"Answer", "FieldValues", "BatchSteps"}));
     EXPECT_EQ(Keys(Schemas["Answer"]["properties"]),
               (std::vector<std::string>{"ok", "data", "error", "exceptionClass", "exceptionMessage"}));
     EXPECT_EQ(JsonText(Schemas["Answer"]["required"]), R"(["ok"])");
@@ -123,7 +123,7 @@ TEST(OpenApiDocument, PathsFollowTheTable) {
     std::vector<std::string> Expected;
     for (const TDorvikEndpointDoc& Row : EndpointTable())
         Expected.push_back(Utf8(Row.Path));
-    ASSERT_EQ(Expected.size(), 33u);
+    ASSERT_EQ(Expected.size(), 42u);
     EXPECT_EQ(Keys(DocumentOf(C)["paths"]), Expected);
 
     C.HasCustomHandler = true;
@@ -208,7 +208,7 @@ TEST(OpenApiDocument, ReadOnlyMarksChangingOperations) {
               (std::set<std::string>{"post_screenshot", "post_property", "delete_property", "post_focus",
                                      "post_action", "post_click", "post_key", "post_window", "post_mouse",
                                      "post_dialogs", "delete_dialogs", "post_dataset", "delete_exceptions",
-                                     "post_resume", "post_item"}));
+                                     "post_resume", "post_item", "post_invoke", "post_menu"}));
 }
 
 TEST(OpenApiDocument, EmptyFileRootMarksEveryFileOperation) {
@@ -263,7 +263,7 @@ TEST(OpenApiDocument, ResponsesPerOperation) {
                   R"({"application/json":{"schema":{"$ref":"#/components/schemas/Answer"}}}})")
             << Where;
     }
-    EXPECT_EQ(Count, 48 + 4) << "every method of the table, then the custom ones";
+    EXPECT_EQ(Count, 59 + 4) << "every method of the table, then the custom ones";
 }
 
 TEST(OpenApiDocument, ParametersAndBodies) {

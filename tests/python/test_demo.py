@@ -60,6 +60,20 @@ def test_a_grid_cell_found_edited_and_read_back(dorvik_app):
     assert dorvik_app.dataset_op(ARTICLES, "locate", {"Number": 1402})["record"]["Price"] == 401.25
 
 
+def test_a_batch_a_wait_and_the_events_of_a_subscription(dorvik_app):
+    subscription = dorvik_app.subscribe("edtStock", "textChanged")
+    since = dorvik_app.events(since=2**63)["lastSerial"]
+    steps = [
+        {"method": "POST", "path": "/dataset", "params": {"name": ARTICLES, "op": "locate"}, "body": {"Number": 1010}},
+        {"method": "POST", "path": "/dataset", "params": {"name": ARTICLES, "op": "edit"}, "body": {"Stock": 23}},
+    ]
+    assert [step["status"] for step in dorvik_app.batch(steps)["steps"]] == [200, 200]
+    assert dorvik_app.wait("edtStock", prop="text", value="23", timeout=5000)["met"] is True
+    seen = dorvik_app.events(since=since, wait=5000)["events"]
+    assert ["23"] in [event["args"] for event in seen if event["kind"] == "signal"]
+    dorvik_app.unsubscribe(subscription["id"])
+
+
 def test_screenshot_as_bytes_and_as_file(dorvik_app, tmp_path):
     bounds = dorvik_app.window("MainForm")["bounds"]
     size = (bounds["width"], bounds["height"])

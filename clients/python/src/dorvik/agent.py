@@ -8,6 +8,7 @@ for 202: the answer comes at once, before the work is done.
 """
 
 import base64
+import json
 from pathlib import Path
 
 from .transport import Transport
@@ -131,15 +132,60 @@ class Agent:
         return path
 
     # Operating the program.
-    def click(self, name=None, *, ref=None, async_=None) -> dict:
-        return self._post("/click", name=name, ref=ref, async_=async_)
+    def click(self, name=None, *, ref=None, async_=None, **params) -> dict:
+        """Clicks NAME; ``button=``, ``double=``, ``modifiers=`` ("ctrl,shift"),
+        ``x=``/``y=``, ``settle=`` (ms of quiet, then the answer's ``effects``)."""
+        return self._post("/click", name=name, ref=ref, async_=async_, **params)
 
-    def action(self, name: str, *, async_=None) -> dict:
-        return self._post("/action", name=name, async_=async_)
+    def action(self, name: str, *, async_=None, **params) -> dict:
+        return self._post("/action", name=name, async_=async_, **params)
 
-    def key(self, name=None, *, ref=None, text=None, key=None) -> dict:
-        """Types TEXT, or sends one KEY (Return, Tab, F4, ...), into NAME."""
-        return self._post("/key", name=name, ref=ref, text=text, key=key)
+    def key(self, name=None, *, ref=None, text=None, key=None, **params) -> dict:
+        """Types TEXT, or sends one KEY (Return, Tab, F4, ...), into NAME;
+        ``keys="Ctrl+S"`` sends chords as shortcuts fire from the keyboard."""
+        return self._post("/key", name=name, ref=ref, text=text, key=key, **params)
+
+    # Menus and tooltips.
+    def menus(self, name=None, *, ref=None) -> dict:
+        """A form's menu bar and the open context menu as trees."""
+        return self._get("/menus", name=name, ref=ref)
+
+    def choose_menu(self, path: str, **params) -> dict:
+        """Chooses the entry at PATH ("File/Open..."), after the answer."""
+        return self._post("/menu", path=path, **params)
+
+    def tooltip(self) -> dict:
+        return self._get("/tooltip")
+
+    # Signals, events, messages, methods, several requests in one.
+    def signals(self, name=None, *, ref=None) -> dict:
+        return self._get("/signals", name=name, ref=ref)
+
+    def subscribe(self, name=None, signal=None, *, ref=None) -> dict:
+        """Each emission of SIGNAL ("valueChanged(int)") becomes an event."""
+        return self._post("/subscriptions", name=name, ref=ref, signal=signal)
+
+    def unsubscribe(self, id_: int) -> dict:
+        return self.call("DELETE", "/subscriptions", id=id_)
+
+    def events(self, since: int = 0, *, wait=None, max_=None) -> dict:
+        """The events after serial SINCE (``next`` is the one to pass next
+        time); WAIT ms for the first when none is there."""
+        seconds = self.timeout if wait is None else max(self.timeout, wait / 1000 + 10)
+        return self._transport.send("GET", "/events", dict(since=since, wait=wait, max=max_), None, seconds)
+
+    def messages(self, **params) -> list:
+        """The program's qDebug/qWarning/... lines; ``level=``, ``category=``,
+        ``text=``, ``since=``."""
+        return self._get("/messages", **params)["messages"]
+
+    def invoke(self, name=None, method=None, *args, ref=None):
+        """Calls METHOD of NAME with ARGS; answers its return value as text."""
+        return self._post("/invoke", name=name, ref=ref, method=method, args=json.dumps(list(args)))["returned"]
+
+    def batch(self, steps: list, *, continue_=None) -> dict:
+        """STEPS ({"method", "path", "params", "body", "waitMs"}) in one request."""
+        return self._post("/batch", list(steps), continue_=continue_)
 
     def mouse(self, x=None, y=None, *, name=None, ref=None, click=None) -> dict:
         """Moves the pointer to X, Y (or the centre of NAME) and clicks with
@@ -161,11 +207,12 @@ class Agent:
             return self._get("/focus")
         return self._post("/focus", name=name, ref=ref)
 
-    def wait(self, name=None, *, ref=None, state=None, idle=None, exception=None, timeout=None) -> dict:
-        """Waits on the agent's side for a condition; TIMEOUT in milliseconds.
+    def wait(self, name=None, *, ref=None, state=None, idle=None, exception=None, timeout=None, **params) -> dict:
+        """Waits on the agent's side for a condition; TIMEOUT in milliseconds:
+        a state, ``prop=``/``value=``/``match=``, ``text=``, ``forms=``.
         A condition not met raises AgentError with status 408."""
         seconds = self.timeout if timeout is None else max(self.timeout, timeout / 1000 + 10)
-        params = dict(name=name, ref=ref, state=state, idle=idle, exception=exception, timeout=timeout)
+        params = dict(name=name, ref=ref, state=state, idle=idle, exception=exception, timeout=timeout, **params)
         return self._transport.send("GET", "/wait", params, None, seconds)
 
     # Datasets.

@@ -1,0 +1,10 @@
+#pragma once
+// GET /tooltip: the tooltip on the screen, its text or none.
+
+#include "Core.h"
+
+namespace Dorvik {
+
+TDorvikResponse HandleToolTip();
+
+} // namespace Dorvik
