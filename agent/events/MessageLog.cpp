@@ -58,6 +58,16 @@ TMessageLog& Log() {
     return *L;
 }
 
+// What the event of a message says too: level, category, text.
+void WriteGist(TJsonWriter& W, const TMessage& M) {
+    W.Key("level");
+    W.String(std::string_view(LevelNames[M.Level]));
+    W.Key("category");
+    W.String(M.Category);
+    W.Key("text");
+    W.String(M.Text);
+}
+
 void Record(QtMsgType AType, const QMessageLogContext& AContext, const QString& AText) {
     TMessage M;
     M.Level = LevelOf(AType);
@@ -67,14 +77,7 @@ void Record(QtMsgType AType, const QMessageLogContext& AContext, const QString& 
     M.File = QString::fromUtf8(AContext.file ? AContext.file : "");
     M.Line = AContext.line;
     M.Function = QString::fromUtf8(AContext.function ? AContext.function : "");
-    M.Serial = TEventRing::Instance().Append("message", [&M](TJsonWriter& W) {
-        W.Key("level");
-        W.String(std::string_view(LevelNames[M.Level]));
-        W.Key("category");
-        W.String(M.Category);
-        W.Key("text");
-        W.String(M.Text);
-    });
+    M.Serial = TEventRing::Instance().Append("message", [&M](TJsonWriter& W) { WriteGist(W, M); });
     TMessageLog& L = Log();
     std::lock_guard Guard(L.Lock);
     L.Messages.push_back(std::move(M));
@@ -116,12 +119,7 @@ void WriteMessage(TJsonWriter& W, const TMessage& M) {
     W.Unsigned(M.Serial);
     W.Key("time");
     W.String(M.Time);
-    W.Key("level");
-    W.String(std::string_view(LevelNames[M.Level]));
-    W.Key("category");
-    W.String(M.Category);
-    W.Key("text");
-    W.String(M.Text);
+    WriteGist(W, M);
     if (!M.File.isEmpty()) {
         W.Key("file");
         W.String(M.File);
