@@ -6,6 +6,10 @@
 #include "ElementRefs.h"
 #include "LaterQueue.h"
 #include "ObjectModel.h"
+#include "QuickInput.h"
+#include "QuickItems.h"
+
+#include <QQuickItem>
 
 namespace Dorvik {
 
@@ -20,13 +24,31 @@ QString Refusal(const QWidget* AControl) {
     return BlockingReason(AControl);
 }
 
+// A Qt Quick item: the same refusals and answer as a control's.
+TDorvikResponse ClickQuick(QQuickItem* AItem, const QString& AName, bool AAsync) {
+    const QString Reason = QuickRefusal(AItem);
+    if (!Reason.isEmpty())
+        return ConflictResponse(QStringLiteral("Control"), AName, Reason);
+    if (AAsync)
+        return TDorvikResponse();
+    TJson Data = TJson::object();
+    Data["path"] = Utf8(QuickPath(AItem, true));
+    Data["class"] = Utf8(QmlTypeName(AItem));
+    ClickQuickItem(AItem);
+    Data["clicked"] = true;
+    return OkResponse(Data, 200);
+}
+
 } // namespace
 
 TDorvikResponse HandleClick(const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
     const bool Async = ParamFlag(&AParams, QStringLiteral("async"));
     const auto Check = [&Name, Async]() -> TDorvikResponse {
-        QWidget* Control = FindControlByPath(Name);
+        QObject* Component = FindComponentByPath(Name);
+        if (QQuickItem* Item = AsQuickItem(Component))
+            return ClickQuick(Item, Name, Async);
+        QWidget* Control = AsControl(Component);
         if (!Control)
             return NotFoundResponse(QStringLiteral("control"), Name);
         const QString Reason = Refusal(Control);
@@ -43,7 +65,10 @@ TDorvikResponse HandleClick(const TDorvikParams& AParams) {
         return OkResponse(Data, 200);
     };
     const auto Later = [Name] {
-        QWidget* Control = FindControlByPath(Name);
+        QObject* Component = FindComponentByPath(Name);
+        if (QQuickItem* Item = AsQuickItem(Component); Item && QuickRefusal(Item).isEmpty())
+            ClickQuickItem(Item);
+        QWidget* Control = AsControl(Component);
         if (Control && Refusal(Control).isEmpty())
             ClickElement(Control, ChildNamed(Name));
     };

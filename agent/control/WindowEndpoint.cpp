@@ -3,11 +3,13 @@
 #include "ComponentPaths.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "QuickWindow.h"
 #include "ValueRendering.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QThread>
 #include <QWindow>
 
@@ -66,6 +68,20 @@ void SetWindowState(QWidget* AForm, Qt::WindowState AState) {
         AwaitWindowSystem(Form, [&] { return Exposed(Form); });
 }
 
+TDorvikResponse UnknownStateResponse(const QString& AStateName) {
+    return ErrorResponse(QStringLiteral("Unknown state: ") + AStateName +
+                             QStringLiteral(" (allowed: normal, minimized, maximized)"),
+                         400);
+}
+
+TDorvikResponse NotInFrontResponse(const TJson& AInfo) {
+    return TDorvikResponse::Json(
+        FromAscii(ErrorJson(QStringLiteral("The window could not be brought to the front - the window "
+                                           "system refused it. Anything typed now would go elsewhere."),
+                            AInfo)),
+        409);
+}
+
 struct TWindowRequest {
     QString Name;
     QString StateName;
@@ -73,9 +89,36 @@ struct TWindowRequest {
     bool Reads = false;
 };
 
+// A Quick form: the same answers through QWindow.
+TDorvikResponse AnswerQuick(QQuickWindow* AWindow, const TWindowRequest& R) {
+    QPointer<QQuickWindow> Window(AWindow);
+    if (R.Reads) {
+        TJson Info = QuickWindowInfo(Window);
+        return OkResponse(Info);
+    }
+    if (R.StateName.isEmpty() && !R.WantsFront)
+        return ErrorResponse(QStringLiteral("Nothing to do - state or foreground is required."), 400);
+    if (!R.StateName.isEmpty()) {
+        Qt::WindowState State = Qt::WindowNoState;
+        if (!ReadStateName(R.StateName, State))
+            return UnknownStateResponse(R.StateName);
+        SetQuickWindowState(Window, State);
+    }
+    const bool InFront = !R.WantsFront || (Window && ForceQuickForeground(Window));
+    if (!Window)
+        return NotFoundResponse(QStringLiteral("form"), R.Name);
+    if (!InFront)
+        return NotInFrontResponse(QuickWindowInfo(Window));
+    TJson Info = QuickWindowInfo(Window);
+    return OkResponse(Info);
+}
+
 TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
     // Waiting for the window system serves events, in which the form may go.
     QPointer<QWidget> Form(WindowForm(AAgent, R.Name));
+    if (!Form)
+        if (QQuickWindow* Quick = QuickWindowNamed(R.Name))
+            return AnswerQuick(Quick, R);
     if (!Form)
         return R.Name.isEmpty()
                    ? ErrorResponse(QStringLiteral("The application has no window to report on."), 404)
@@ -89,20 +132,14 @@ TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
     if (!R.StateName.isEmpty()) {
         Qt::WindowState State = Qt::WindowNoState;
         if (!ReadStateName(R.StateName, State))
-            return ErrorResponse(QStringLiteral("Unknown state: ") + R.StateName +
-                                     QStringLiteral(" (allowed: normal, minimized, maximized)"),
-                                 400);
+            return UnknownStateResponse(R.StateName);
         SetWindowState(Form, State);
     }
     const bool InFront = !R.WantsFront || (Form && ForceForeground(Form));
     if (!Form)
         return NotFoundResponse(QStringLiteral("form"), R.Name);
     if (!InFront)
-        return TDorvikResponse::Json(
-            FromAscii(ErrorJson(QStringLiteral("The window could not be brought to the front - the window "
-                                               "system refused it. Anything typed now would go elsewhere."),
-                                WindowInfo(Form))),
-            409);
+        return NotInFrontResponse(WindowInfo(Form));
     TJson Info = WindowInfo(Form);
     return OkResponse(Info);
 }
@@ -146,6 +183,8 @@ TJson WindowInfo(const QWidget* AForm) {
 }
 
 bool ApplicationInFront() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::focusWindow() != nullptr;
     return QApplication::activeWindow() != nullptr;
 }
 
