@@ -282,6 +282,17 @@ void ForEachQuickElement(const std::function<bool(QObject*)>& AVisit) {
                 return;
 }
 
+QObject* QuickMainForm(const QObject* AAgent) {
+    for (const QObject* P = AAgent ? AAgent->parent() : nullptr; P; P = P->parent())
+        if (IsQuickForm(P))
+            return const_cast<QObject*>(P);
+    const QList<QQuickWindow*> Forms = QuickForms();
+    for (QQuickWindow* Form : Forms)
+        if (Form == QGuiApplication::focusWindow())
+            return Form;
+    return Forms.isEmpty() ? nullptr : Forms.front();
+}
+
 QQuickItem* QuickActiveFocusItem(const QObject* AHost) {
     QQuickWindow* Window = WindowOfHost(AHost);
     return Window ? Window->activeFocusItem() : nullptr;
@@ -302,8 +313,8 @@ QList<QObject*> QuickOwned(const QObject* AForm) {
 bool QuickVisible(const QObject* AElement) {
     if (const auto* Item = qobject_cast<const QQuickItem*>(AElement))
         return Item->isVisible();
-    const auto* Window = qobject_cast<const QWindow*>(AElement);
-    return Window && Window->isVisible();
+    // A window, or a declared object that shows (a popup).
+    return AElement && AElement->property("visible").toBool();
 }
 
 bool QuickEnabled(const QObject* AElement) {

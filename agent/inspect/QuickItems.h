@@ -60,13 +60,16 @@ QString QuickPath(const QObject* AElement, bool AParentChain);
 // when AVisit returns false.
 void ForEachQuickElement(const std::function<bool(QObject* AElement)>& AVisit);
 
+// The Quick form an agent sits on (its parent chain reaches it), else the
+// active Quick form, else the first; null without Quick forms.
+QObject* QuickMainForm(const QObject* AAgent);
 // The item with the active focus in a Quick form or QQuickWidget; null for none.
 QQuickItem* QuickActiveFocusItem(const QObject* AHost);
 // What a Quick form holds, in the pre-order of ForEachQuickElement; nothing
 // for anything else.
 QList<QObject*> QuickOwned(const QObject* AForm);
 
-// Visible and enabled as the item says (a form: shown).
+// Visible and enabled as the item says (a form or popup: shown).
 bool QuickVisible(const QObject* AElement);
 bool QuickEnabled(const QObject* AElement);
 // The bounds members of a widget (width, height, inParent, inForm, onScreen).

@@ -1,12 +1,12 @@
 // Our Qt Quick program through dorvik-run, in a Quick window of its own or
 // (QUICK_HOST=widget) in a QQuickWidget of a widgets window: the items with
 // their QML ids and types in the tree, a property read and written, a click
-// and keys by events, the window's picture, a modal popup refusing a click
-// beneath it, and the MCP SDK client calling get_property.
+// and keys by events, the window's picture, the snapshot, a modal popup
+// refusing a click beneath it, and the MCP SDK client calling get_property.
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import assert from "node:assert/strict";
-import { checkPng, decodePng, findNode, okCaller, restClient, waitFor } from "./agent_client.mjs";
+import { checkPng, decodePng, findNode, okCaller, restClient } from "./agent_client.mjs";
 
 const base = process.env.PROBE_BASE_URL;
 const call = restClient(base, process.env.PROBE_TOKEN);
@@ -63,14 +63,23 @@ if (!inWidget) {
   assert.deepEqual([win.form, win.class, win.caption], ["mainWindow", "Main", "Quick Program"]);
 }
 
+// The snapshot: roles and names from Qt Quick's accessibility; a click by ref.
+const lines = (await ok("GET", "/snapshot")).text.split("\n");
+for (const expected of [/^\s*- textbox "nameField" value="written and typed" \[ref=e\d+\]/, /^\s*- button "Copy" \[ref=e\d+\]/,
+  /^\s*- checkbox "Agree" \[checked\] \[ref=e\d+\]/, /^\s*- combobox "colourBox" value="Red" \[ref=e\d+\]/,
+  /^\s*- list "entryList" items=50 \[ref=e\d+\]/])
+  assert.ok(lines.some((line) => expected.test(line)), `${expected} in\n${lines.join("\n")}`);
+const popupRef = lines.find((line) => line.includes('button "Open popup"')).match(/ref=(e\d+)/)[1];
+
 // A modal popup blocks a click beneath it; once closed, the click goes through.
-await ok("POST", "/click?name=popupButton");
-await waitFor("the popup to open", async () => (await ok("GET", "/property?name=notePopup&prop=opened")).value === "True");
+await ok("POST", `/click?ref=${popupRef}`);
+await ok("GET", "/wait?name=notePopup&state=visible&timeout=5000");
+assert.ok((await ok("GET", "/snapshot")).text.includes('dialog "notePopup" [modal]'), "the popup in the snapshot");
 const blocked = await call("POST", "/click?name=copyButton");
 assert.equal(blocked.status, 409, JSON.stringify(blocked.body));
 assert.equal(blocked.body.error, "Control copyButton is behind a modal dialog (notePopup) - answer that first");
 await ok("POST", "/click?name=closePopupButton");
-await waitFor("the popup to close", async () => (await ok("GET", "/property?name=notePopup&prop=visible")).value === "False");
+await ok("GET", "/wait?name=notePopup&state=hidden&timeout=5000");
 await ok("POST", "/click?name=copyButton");
 
 // The MCP SDK client: the tools, and get_property on an item.
