@@ -14,9 +14,8 @@ namespace {
 QImage PictureOfHost(QObject* AHost) {
     if (auto* Widget = qobject_cast<QQuickWidget*>(AHost))
         return Widget->grabFramebuffer();
-    if (auto* Window = qobject_cast<QQuickWindow*>(AHost))
-        return Window->grabWindow();
-    return QImage();
+    QQuickWindow* Window = QuickWindowOf(AHost);
+    return Window ? Window->grabWindow() : QImage();
 }
 
 } // namespace

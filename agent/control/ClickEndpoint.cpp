@@ -11,6 +11,8 @@
 
 #include <QQuickItem>
 
+#include <functional>
+
 namespace Dorvik {
 
 namespace {
@@ -24,17 +26,19 @@ QString Refusal(const QWidget* AControl) {
     return BlockingReason(AControl);
 }
 
-// A Qt Quick item: the same refusals and answer as a control's.
-TDorvikResponse ClickQuick(QQuickItem* AItem, const QString& AName, bool AAsync) {
-    const QString Reason = QuickRefusal(AItem);
-    if (!Reason.isEmpty())
-        return ConflictResponse(QStringLiteral("Control"), AName, Reason);
+// The answer of a click: refused with AReason, left to the later queue, or
+// done by AClick after the path and class were read (the click may free
+// what it clicks).
+TDorvikResponse ClickAnswer(const QString& AName, const QString& AReason, bool AAsync, const QString& APath,
+                            const QString& AClass, const std::function<void()>& AClick) {
+    if (!AReason.isEmpty())
+        return ConflictResponse(QStringLiteral("Control"), AName, AReason);
     if (AAsync)
         return TDorvikResponse();
     TJson Data = TJson::object();
-    Data["path"] = Utf8(QuickPath(AItem, true));
-    Data["class"] = Utf8(QmlTypeName(AItem));
-    ClickQuickItem(AItem);
+    Data["path"] = Utf8(APath);
+    Data["class"] = Utf8(AClass);
+    AClick();
     Data["clicked"] = true;
     return OkResponse(Data, 200);
 }
@@ -46,23 +50,15 @@ TDorvikResponse HandleClick(const TDorvikParams& AParams) {
     const bool Async = ParamFlag(&AParams, QStringLiteral("async"));
     const auto Check = [&Name, Async]() -> TDorvikResponse {
         QObject* Component = FindComponentByPath(Name);
+        // A Qt Quick item: the same refusals and answer as a control's.
         if (QQuickItem* Item = AsQuickItem(Component))
-            return ClickQuick(Item, Name, Async);
+            return ClickAnswer(Name, QuickRefusal(Item), Async, QuickPath(Item, true), QmlTypeName(Item),
+                               [Item] { ClickQuickItem(Item); });
         QWidget* Control = AsControl(Component);
         if (!Control)
             return NotFoundResponse(QStringLiteral("control"), Name);
-        const QString Reason = Refusal(Control);
-        if (!Reason.isEmpty())
-            return ConflictResponse(QStringLiteral("Control"), Name, Reason);
-        if (Async)
-            return TDorvikResponse();
-        // Read before the click, which may free the control.
-        TJson Data = TJson::object();
-        Data["path"] = Utf8(ParentPath(Control));
-        Data["class"] = Utf8(ClassNameOf(Control));
-        ClickElement(Control, ChildNamed(Name));
-        Data["clicked"] = true;
-        return OkResponse(Data, 200);
+        return ClickAnswer(Name, Refusal(Control), Async, ParentPath(Control), ClassNameOf(Control),
+                           [Control, &Name] { ClickElement(Control, ChildNamed(Name)); });
     };
     const auto Later = [Name] {
         QObject* Component = FindComponentByPath(Name);

@@ -5,29 +5,11 @@
 #include "QuickItems.h"
 #include "WindowEndpoint.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QThread>
 
 namespace Dorvik {
-
-namespace {
-
-// How long the window system may take to report a change it was asked for.
-constexpr int WindowSystemWaitMs = 1000;
-
-template <class F> void AwaitWindowSystem(const QPointer<QQuickWindow>& AWindow, F ADone) {
-    const QDeadlineTimer Deadline(WindowSystemWaitMs);
-    while (AWindow && !ADone() && !Deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
-}
-
-} // namespace
 
 QQuickWindow* QuickWindowNamed(const QString& AName) {
     const QList<QQuickWindow*> Forms = QuickForms();
@@ -64,23 +46,8 @@ TJson QuickWindowInfo(const QQuickWindow* AWindow) {
 
 void SetQuickWindowState(QQuickWindow* AWindow, Qt::WindowState AState) {
     QPointer<QQuickWindow> Window(AWindow);
-    if (!Window->isVisible()) {
-        Window->setWindowState(AState);
-        return;
-    }
-    switch (AState) {
-    case Qt::WindowMinimized:
-        Window->showMinimized();
-        break;
-    case Qt::WindowMaximized:
-        Window->showMaximized();
-        break;
-    default:
-        Window->showNormal();
-        break;
-    }
-    if (AState != Qt::WindowMinimized)
-        AwaitWindowSystem(Window, [&] { return Window->isExposed(); });
+    if (ShowInState(AWindow, AState) && AState != Qt::WindowMinimized)
+        AwaitWindowSystem([&] { return Window && !Window->isExposed(); });
 }
 
 bool ForceQuickForeground(QQuickWindow* AWindow) {
@@ -93,8 +60,8 @@ bool ForceQuickForeground(QQuickWindow* AWindow) {
         Window->raise();
         Window->requestActivate();
     }
-    AwaitWindowSystem(Window,
-                      [&] { return !Window->isVisible() || (Window->isActive() && Window->isExposed()); });
+    AwaitWindowSystem(
+        [&] { return Window && Window->isVisible() && !(Window->isActive() && Window->isExposed()); });
     return ApplicationInFront();
 }
 

@@ -13,22 +13,14 @@
 #include <QThread>
 #include <QWindow>
 
+#include <functional>
+
 namespace Dorvik {
 
 namespace {
 
 // How long the window system may take to report a change it was asked for.
 constexpr int WindowSystemWaitMs = 1000;
-
-// Serves the window system's events until ADone holds, the window is gone
-// or the wait is over: a change is asked for at once but reported later.
-template <class F> void AwaitWindowSystem(const QPointer<QWidget>& AForm, F ADone) {
-    const QDeadlineTimer Deadline(WindowSystemWaitMs);
-    while (AForm && !ADone() && !Deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
-}
 
 bool Exposed(const QWidget* AForm) {
     return AForm->windowHandle() && AForm->windowHandle()->isExposed();
@@ -45,41 +37,12 @@ bool ReadStateName(const QString& AName, Qt::WindowState& AState) {
     return false;
 }
 
-// A hidden form takes the state without being shown. A form shown again
-// is on the screen, where it will stay, before the answer tells where.
+// A form shown again is on the screen, where it will stay, before the
+// answer tells where.
 void SetWindowState(QWidget* AForm, Qt::WindowState AState) {
     QPointer<QWidget> Form(AForm);
-    if (!Form->isVisible()) {
-        Form->setWindowState(AState);
-        return;
-    }
-    switch (AState) {
-    case Qt::WindowMinimized:
-        Form->showMinimized();
-        break;
-    case Qt::WindowMaximized:
-        Form->showMaximized();
-        break;
-    default:
-        Form->showNormal();
-        break;
-    }
-    if (AState != Qt::WindowMinimized)
-        AwaitWindowSystem(Form, [&] { return Exposed(Form); });
-}
-
-TDorvikResponse UnknownStateResponse(const QString& AStateName) {
-    return ErrorResponse(QStringLiteral("Unknown state: ") + AStateName +
-                             QStringLiteral(" (allowed: normal, minimized, maximized)"),
-                         400);
-}
-
-TDorvikResponse NotInFrontResponse(const TJson& AInfo) {
-    return TDorvikResponse::Json(
-        FromAscii(ErrorJson(QStringLiteral("The window could not be brought to the front - the window "
-                                           "system refused it. Anything typed now would go elsewhere."),
-                            AInfo)),
-        409);
+    if (ShowInState(AForm, AState) && AState != Qt::WindowMinimized)
+        AwaitWindowSystem([&] { return Form && !Exposed(Form); });
 }
 
 struct TWindowRequest {
@@ -89,42 +52,41 @@ struct TWindowRequest {
     bool Reads = false;
 };
 
-// A Quick form: the same answers through QWindow.
-TDorvikResponse AnswerQuick(QQuickWindow* AWindow, const TWindowRequest& R) {
+// A form of either kind as /window handles it; Alive is false once it is gone.
+struct TWindowTarget {
+    std::function<bool()> Alive;
+    std::function<TJson()> Info;
+    std::function<void(Qt::WindowState)> SetState;
+    std::function<bool()> Front;
+};
+
+TWindowTarget WidgetTarget(QWidget* AForm) {
+    QPointer<QWidget> Form(AForm);
+    return {[Form] { return !Form.isNull(); }, [Form] { return WindowInfo(Form); },
+            [Form](Qt::WindowState AState) { SetWindowState(Form, AState); },
+            [Form] { return ForceForeground(Form); }};
+}
+
+TWindowTarget QuickTarget(QQuickWindow* AWindow) {
     QPointer<QQuickWindow> Window(AWindow);
-    if (R.Reads) {
-        TJson Info = QuickWindowInfo(Window);
-        return OkResponse(Info);
-    }
-    if (R.StateName.isEmpty() && !R.WantsFront)
-        return ErrorResponse(QStringLiteral("Nothing to do - state or foreground is required."), 400);
-    if (!R.StateName.isEmpty()) {
-        Qt::WindowState State = Qt::WindowNoState;
-        if (!ReadStateName(R.StateName, State))
-            return UnknownStateResponse(R.StateName);
-        SetQuickWindowState(Window, State);
-    }
-    const bool InFront = !R.WantsFront || (Window && ForceQuickForeground(Window));
-    if (!Window)
-        return NotFoundResponse(QStringLiteral("form"), R.Name);
-    if (!InFront)
-        return NotInFrontResponse(QuickWindowInfo(Window));
-    TJson Info = QuickWindowInfo(Window);
-    return OkResponse(Info);
+    return {[Window] { return !Window.isNull(); }, [Window] { return QuickWindowInfo(Window); },
+            [Window](Qt::WindowState AState) { SetQuickWindowState(Window, AState); },
+            [Window] { return ForceQuickForeground(Window); }};
 }
 
 TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
     // Waiting for the window system serves events, in which the form may go.
-    QPointer<QWidget> Form(WindowForm(AAgent, R.Name));
-    if (!Form)
-        if (QQuickWindow* Quick = QuickWindowNamed(R.Name))
-            return AnswerQuick(Quick, R);
-    if (!Form)
+    TWindowTarget Target;
+    if (QWidget* Form = WindowForm(AAgent, R.Name))
+        Target = WidgetTarget(Form);
+    else if (QQuickWindow* Quick = QuickWindowNamed(R.Name))
+        Target = QuickTarget(Quick);
+    else
         return R.Name.isEmpty()
                    ? ErrorResponse(QStringLiteral("The application has no window to report on."), 404)
                    : NotFoundResponse(QStringLiteral("form"), R.Name);
     if (R.Reads) {
-        TJson Info = WindowInfo(Form);
+        TJson Info = Target.Info();
         return OkResponse(Info);
     }
     if (R.StateName.isEmpty() && !R.WantsFront)
@@ -132,15 +94,21 @@ TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
     if (!R.StateName.isEmpty()) {
         Qt::WindowState State = Qt::WindowNoState;
         if (!ReadStateName(R.StateName, State))
-            return UnknownStateResponse(R.StateName);
-        SetWindowState(Form, State);
+            return ErrorResponse(QStringLiteral("Unknown state: ") + R.StateName +
+                                     QStringLiteral(" (allowed: normal, minimized, maximized)"),
+                                 400);
+        Target.SetState(State);
     }
-    const bool InFront = !R.WantsFront || (Form && ForceForeground(Form));
-    if (!Form)
+    const bool InFront = !R.WantsFront || (Target.Alive() && Target.Front());
+    if (!Target.Alive())
         return NotFoundResponse(QStringLiteral("form"), R.Name);
     if (!InFront)
-        return NotInFrontResponse(WindowInfo(Form));
-    TJson Info = WindowInfo(Form);
+        return TDorvikResponse::Json(
+            FromAscii(ErrorJson(QStringLiteral("The window could not be brought to the front - the window "
+                                               "system refused it. Anything typed now would go elsewhere."),
+                                Target.Info())),
+            409);
+    TJson Info = Target.Info();
     return OkResponse(Info);
 }
 
@@ -199,8 +167,17 @@ bool ForceForeground(QWidget* AForm) {
         Form->raise();
         Form->activateWindow();
     }
-    AwaitWindowSystem(Form, [&] { return !Form->isVisible() || (Form->isActiveWindow() && Exposed(Form)); });
+    AwaitWindowSystem(
+        [&] { return Form && Form->isVisible() && !(Form->isActiveWindow() && Exposed(Form)); });
     return ApplicationInFront();
+}
+
+void AwaitWindowSystem(const std::function<bool()>& AWaiting) {
+    const QDeadlineTimer Deadline(WindowSystemWaitMs);
+    while (AWaiting() && !Deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
 }
 
 TDorvikResponse HandleWindow(const QObject* AAgent, TDorvikMethod AMethod, const TDorvikParams& AParams) {

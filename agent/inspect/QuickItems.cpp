@@ -31,27 +31,52 @@ bool IsOffscreenWindow(QQuickWindow* AWindow) {
     return AWindow->inherits("QQuickOffscreenWindow") || QQuickRenderControl::renderWindowFor(AWindow);
 }
 
-// The QQuickWidgets of the widget forms.
-QList<QQuickWidget*> QuickWidgets() {
-    QList<QQuickWidget*> Result;
-    for (QWidget* Form : Forms())
-        Result.append(Form->findChildren<QQuickWidget*>());
-    return Result;
+// The Quick window a window container (QWidget::createWindowContainer)
+// holds. Qt names no accessor: the window is a child window of the
+// container's own window, or of its form's at the container's place.
+QQuickWindow* ContainedWindow(const QWidget* AContainer) {
+    if (!AContainer->inherits("QWindowContainer") || !AContainer->window()->windowHandle())
+        return nullptr;
+    const QWindow* Own = AContainer->windowHandle();
+    const QWindow* FormWindow = AContainer->window()->windowHandle();
+    const QPoint Place = AContainer->mapTo(AContainer->window(), QPoint(0, 0));
+    for (QWindow* Window : QGuiApplication::allWindows())
+        if (auto* Quick = qobject_cast<QQuickWindow*>(Window); Quick && Quick->parent()) {
+            if ((Own && Quick->parent() == Own) ||
+                (Quick->parent() == FormWindow && Quick->position() == Place))
+                return Quick;
+        }
+    return nullptr;
 }
 
-QQuickWidget* WidgetShowing(const QQuickWindow* AWindow) {
-    if (!AWindow || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    for (QQuickWidget* W : QuickWidgets())
-        if (W->quickWindow() == AWindow)
-            return W;
-    return nullptr;
+// The widgets of the widget forms that show Quick items: QQuickWidgets and
+// window containers holding a Quick window.
+QList<QWidget*> QuickHostWidgets() {
+    QList<QWidget*> Result;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return Result;
+    for (QWidget* Form : Forms())
+        for (QWidget* W : Form->findChildren<QWidget*>())
+            if (HostsQuickItems(W))
+                Result.append(W);
+    return Result;
 }
 
 QQuickWindow* WindowOfHost(const QObject* AHost) {
     if (auto* Widget = qobject_cast<const QQuickWidget*>(AHost))
         return Widget->quickWindow();
+    if (AHost && AHost->isWidgetType())
+        return ContainedWindow(static_cast<const QWidget*>(AHost));
     return qobject_cast<QQuickWindow*>(const_cast<QObject*>(AHost));
+}
+
+QWidget* WidgetShowing(const QQuickWindow* AWindow) {
+    if (!AWindow)
+        return nullptr;
+    for (QWidget* W : QuickHostWidgets())
+        if (WindowOfHost(W) == AWindow)
+            return W;
+    return nullptr;
 }
 
 // The element type named by a class name QML made up for a type of its own:
@@ -224,7 +249,7 @@ QList<QObject*> QuickTreeChildren(const QObject* AElement) {
 }
 
 bool HostsQuickItems(const QWidget* AWidget) {
-    return qobject_cast<const QQuickWidget*>(AWidget) != nullptr;
+    return qobject_cast<const QQuickWidget*>(AWidget) || ContainedWindow(AWidget);
 }
 
 QObject* QuickHostOf(const QQuickItem* AItem) {
@@ -274,9 +299,7 @@ void ForEachQuickElement(const std::function<bool(QObject*)>& AVisit) {
     for (QQuickWindow* Form : QuickForms())
         if (!VisitTree(Form, AVisit))
             return;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    for (QQuickWidget* Widget : QuickWidgets())
+    for (QWidget* Widget : QuickHostWidgets())
         for (QObject* Child : QuickTreeChildren(Widget))
             if (!VisitTree(Child, AVisit))
                 return;
@@ -291,6 +314,10 @@ QObject* QuickMainForm(const QObject* AAgent) {
         if (Form == QGuiApplication::focusWindow())
             return Form;
     return Forms.isEmpty() ? nullptr : Forms.front();
+}
+
+QQuickWindow* QuickWindowOf(const QObject* AHost) {
+    return WindowOfHost(AHost);
 }
 
 QQuickItem* QuickActiveFocusItem(const QObject* AHost) {
@@ -358,8 +385,9 @@ void WriteQuickBounds(TJsonWriter& AWriter, const QObject* AElement) {
     const QPointF InScene = Item ? ScenePoint(Item, QPointF(0, 0)) : QPointF();
     WritePoint(AWriter,
                (Parent && !IsQuickItem(Parent)) || !Item ? InScene.toPoint() : Item->position().toPoint());
-    // The scene is the window's client area; a QQuickWidget's scene is the widget.
-    const auto* HostWidget = qobject_cast<const QQuickWidget*>(Host);
+    // The scene is the window's client area; the scene of a QQuickWidget or
+    // a window container is the widget.
+    const QWidget* HostWidget = Host && Host->isWidgetType() ? static_cast<const QWidget*>(Host) : nullptr;
     AWriter.Key("inForm");
     if (!Host)
         AWriter.Null();

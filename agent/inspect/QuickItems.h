@@ -43,10 +43,11 @@ QObject* QuickTreeParent(const QObject* AElement);
 QList<QObject*> QuickTreeChildren(const QObject* AElement);
 // The non-visual objects declared in an item, in child order.
 QList<QObject*> QuickDeclaredObjects(const QObject* AElement);
-// A widget that shows Quick items below it (a QQuickWidget).
+// A widget that shows Quick items below it: a QQuickWidget, or a window
+// container holding a Quick window.
 bool HostsQuickItems(const QWidget* AWidget);
 // The window the item is in, seen from outside: its Quick form, or the
-// QQuickWidget showing it; null for a loose item.
+// widget showing it; null for a loose item.
 QObject* QuickHostOf(const QQuickItem* AItem);
 
 // "(Type)[n]" for an unnamed element, n counting unnamed siblings of that type.
@@ -63,6 +64,8 @@ void ForEachQuickElement(const std::function<bool(QObject* AElement)>& AVisit);
 // The Quick form an agent sits on (its parent chain reaches it), else the
 // active Quick form, else the first; null without Quick forms.
 QObject* QuickMainForm(const QObject* AAgent);
+// The Quick window of a Quick form or of a widget showing Quick items.
+QQuickWindow* QuickWindowOf(const QObject* AHost);
 // The item with the active focus in a Quick form or QQuickWidget; null for none.
 QQuickItem* QuickActiveFocusItem(const QObject* AHost);
 // What a Quick form holds, in the pre-order of ForEachQuickElement; nothing

@@ -58,7 +58,7 @@ void WriteNodeBounds(TJsonWriter& AWriter, const QObject* ANode) {
 
 bool NodeExpands(const QObject* ANode) {
     if (const QWidget* Control = WidgetOf(ANode))
-        return IsWindowedControl(Control);
+        return IsWindowedControl(Control) || HostsQuickItems(Control);
     return true;
 }
 

@@ -1,5 +1,6 @@
-// Our Qt Quick program through dorvik-run, in a Quick window of its own or
-// (QUICK_HOST=widget) in a QQuickWidget of a widgets window: the items with
+// Our Qt Quick program through dorvik-run, in a Quick window of its own or in
+// a widget of a widgets window (QUICK_HOST: its class, QQuickWidget or
+// QWindowContainer): the items with
 // their QML ids and types in the tree, a property read and written, a click
 // and keys by events, the window's picture, the snapshot, a modal popup
 // refusing a click beneath it, and the MCP SDK client calling get_property.
@@ -12,14 +13,15 @@ const base = process.env.PROBE_BASE_URL;
 const call = restClient(base, process.env.PROBE_TOKEN);
 const ok = okCaller(call);
 const q = encodeURIComponent;
-const inWidget = process.env.QUICK_HOST === "widget";
+const hostClass = process.env.QUICK_HOST;
+const inWidget = Boolean(hostClass);
 
-// The Quick items sit below the Quick window, or below the QQuickWidget.
+// The Quick items sit below the Quick window, or below the widget showing them.
 const { forms } = await ok("GET", "/components");
 const form = forms.find((f) => f.visible);
 assert.ok(form, JSON.stringify(forms).slice(0, 300));
-const root = inWidget ? findNode(form, (node) => node.class === "QQuickWidget") : form;
-assert.ok(root, "the QQuickWidget in the widgets window");
+const root = inWidget ? findNode(form, (node) => node.class === hostClass) : form;
+assert.ok(root, `the ${hostClass} in the widgets window`);
 if (!inWidget) assert.deepEqual([form.class, form.name], ["Main", "mainWindow"]);
 for (const [id, type] of [
   ["nameField", "TextField"],
@@ -95,4 +97,4 @@ const text = await client.callTool({ name: "get_property", arguments: { name: "e
 assert.equal(text.isError, false, JSON.stringify(text));
 assert.equal(text.structuredContent.value, "written and typed");
 await client.close();
-console.log(`Qt Quick ${inWidget ? "in a QQuickWidget" : "window"}: ${tools.length} tools over MCP`);
+console.log(`Qt Quick ${inWidget ? `in a ${hostClass}` : "window"}: ${tools.length} tools over MCP`);
