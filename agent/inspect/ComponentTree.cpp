@@ -173,11 +173,18 @@ public:
                 ++FWritten;
             }
         }
+        if (IsQuickForm(AComponent)) {
+            for (QObject* Item : QuickOwned(AComponent))
+                Walk(Item, QuickName(AComponent));
+            return;
+        }
         const QString OwnerText = AComponent->objectName();
-        const QList<QObject*> Owned =
-            IsQuickForm(AComponent) ? QuickOwned(AComponent) : OwnedComponents(AComponent);
-        for (QObject* Item : Owned)
-            Walk(Item, IsQuickForm(AComponent) ? QuickName(AComponent) : OwnerText);
+        for (QObject* Owned : OwnedComponents(AComponent))
+            Walk(Owned, OwnerText);
+        // The items a widget shows belong to the form the widget is on.
+        if (AComponent->isWidgetType() && HostsQuickItems(static_cast<const QWidget*>(AComponent)))
+            for (QObject* Item : QuickOwned(AComponent))
+                Walk(Item, AOwnerText);
     }
 
     // Closes the data; the walk is over.

@@ -325,11 +325,11 @@ QQuickItem* QuickActiveFocusItem(const QObject* AHost) {
     return Window ? Window->activeFocusItem() : nullptr;
 }
 
-QList<QObject*> QuickOwned(const QObject* AForm) {
+QList<QObject*> QuickOwned(const QObject* AHost) {
     QList<QObject*> Result;
-    if (!IsQuickForm(AForm))
+    if (!IsQuickForm(AHost) && !WindowOfHost(AHost))
         return Result;
-    for (QObject* Child : QuickTreeChildren(AForm))
+    for (QObject* Child : QuickTreeChildren(AHost))
         VisitTree(Child, [&Result](QObject* AElement) {
             Result.append(AElement);
             return true;

@@ -68,9 +68,9 @@ QObject* QuickMainForm(const QObject* AAgent);
 QQuickWindow* QuickWindowOf(const QObject* AHost);
 // The item with the active focus in a Quick form or QQuickWidget; null for none.
 QQuickItem* QuickActiveFocusItem(const QObject* AHost);
-// What a Quick form holds, in the pre-order of ForEachQuickElement; nothing
-// for anything else.
-QList<QObject*> QuickOwned(const QObject* AForm);
+// What a Quick form or a widget showing Quick items holds, in the pre-order
+// of ForEachQuickElement; nothing for anything else.
+QList<QObject*> QuickOwned(const QObject* AHost);
 
 // Visible and enabled as the item says (a form or popup: shown).
 bool QuickVisible(const QObject* AElement);

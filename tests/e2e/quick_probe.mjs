@@ -40,6 +40,10 @@ for (const [id, type] of [
   assert.ok(node.bounds.width > 0 && node.bounds.onScreen, `${id} on the screen: ${JSON.stringify(node.bounds)}`);
 }
 assert.equal((await ok("GET", "/property?name=entryList&prop=count")).value, "50");
+// The catalogue holds the items and the popup a QML file declares.
+const { objects } = await ok("GET", "/objects");
+for (const [id, type, visual] of [["copyButton", "Button", true], ["notePopup", "Popup", false]])
+  assert.ok(objects.some((o) => o.name === id && o.class === type && o.visual === visual), `${id} in /objects`);
 
 // The field's text read and written through the meta-object; the button
 // copies it into the label; keys type into the field.
