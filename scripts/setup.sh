@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev
   qt6-base-private-dev designer-qt6
+  qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-window qml6-module-qtquick-layouts
   libboost1.81-dev libssl-dev
   nlohmann-json3-dev
   libxtst-dev x11-utils

@@ -5,10 +5,14 @@
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "Pictures.h"
+#include "QuickCapture.h"
+#include "QuickItems.h"
 #include "ValueRendering.h"
 #include "WindowCapture.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickWindow>
 
 namespace Dorvik {
 
@@ -33,6 +37,12 @@ struct TShot {
 bool TakePicture(const TShotRequest& ARequest, TShot& AShot, TDorvikResponse& ARefusal) {
     if (ARequest.WantActive) {
         QWidget* Active = ActiveForm();
+        if (!Active)
+            if (auto* Quick = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow());
+                Quick && IsQuickForm(Quick)) {
+                AShot.Picture = Quick->grabWindow();
+                return true;
+            }
         if (!Active) {
             ARefusal = ErrorResponse(QStringLiteral("No form is active."), 404);
             return false;
@@ -40,7 +50,15 @@ bool TakePicture(const TShotRequest& ARequest, TShot& AShot, TDorvikResponse& AR
         AShot.Picture = CaptureWindow(Active);
         return true;
     }
-    QWidget* Element = FindControlByPath(ARequest.Name);
+    QObject* Component = FindComponentByPath(ARequest.Name);
+    if (IsQuickItem(Component) || IsQuickForm(Component)) {
+        QString Reason;
+        AShot.Picture = CaptureQuick(Component, AShot.Clipped, AShot.From, Reason);
+        if (!Reason.isEmpty())
+            ARefusal = ConflictResponse(QStringLiteral("Element"), ARequest.Name, Reason);
+        return Reason.isEmpty();
+    }
+    QWidget* Element = AsControl(Component);
     if (!Element) {
         ARefusal = NotFoundResponse(QStringLiteral("form or element"), ARequest.Name);
         return false;

@@ -8,7 +8,13 @@
 #include "LaterQueue.h"
 #include "ObjectModel.h"
 #include "PointerParams.h"
+#include "QuickInput.h"
+#include "QuickItems.h"
 #include "Settle.h"
+
+#include <QQuickItem>
+
+#include <functional>
 
 namespace Dorvik {
 
@@ -47,6 +53,36 @@ void Click(QWidget* AControl, const TClickRequest& R) {
                 R.Press);
 }
 
+void ClickItem(QQuickItem* AItem, const TClickRequest& R) {
+    ClickQuickItem(AItem, R.Press, R.HasPoint ? std::optional<QPointF>(QPointF(R.Point)) : std::nullopt);
+}
+
+// The answer of a click on what is AWidth x AHeight: refused with AReason
+// or for a point outside, left to the later queue, or done by AClick after
+// the path and class were read (the click may free what it clicks).
+TDorvikResponse ClickAnswer(const TClickRequest& R, const QString& AReason, int AWidth, int AHeight,
+                            const QString& APath, const QString& AClass,
+                            const std::function<void()>& AClick) {
+    if (!AReason.isEmpty())
+        return ConflictResponse(QStringLiteral("Control"), R.Name, AReason);
+    if (R.HasPoint && !QRect(0, 0, AWidth, AHeight).contains(R.Point))
+        return ErrorResponse(QStringLiteral("The point %1,%2 lies outside %3, which is %4 wide and %5 high.")
+                                 .arg(R.Point.x())
+                                 .arg(R.Point.y())
+                                 .arg(RefText(R.Name))
+                                 .arg(AWidth)
+                                 .arg(AHeight),
+                             400);
+    if (R.Async)
+        return TDorvikResponse();
+    TJson Data = TJson::object();
+    Data["path"] = Utf8(APath);
+    Data["class"] = Utf8(AClass);
+    AClick();
+    Data["clicked"] = true;
+    return OkResponse(Data, 200);
+}
+
 } // namespace
 
 TDorvikResponse HandleClick(const TDorvikParams& AParams) {
@@ -64,33 +100,22 @@ TDorvikResponse HandleClick(const TDorvikParams& AParams) {
     R.ByPointer = R.HasPoint || R.Press.Button != Qt::LeftButton || R.Press.Double ||
                   R.Press.Modifiers != Qt::NoModifier;
     const auto Check = [&R]() -> TDorvikResponse {
-        QWidget* Control = FindControlByPath(R.Name);
+        QObject* Component = FindComponentByPath(R.Name);
+        // A Qt Quick item: the same refusals and answer as a control's.
+        if (QQuickItem* Item = AsQuickItem(Component))
+            return ClickAnswer(R, QuickRefusal(Item), int(Item->width()), int(Item->height()),
+                               QuickPath(Item, true), QmlTypeName(Item), [Item, &R] { ClickItem(Item, R); });
+        QWidget* Control = AsControl(Component);
         if (!Control)
             return NotFoundResponse(QStringLiteral("control"), R.Name);
-        const QString Reason = Refusal(Control);
-        if (!Reason.isEmpty())
-            return ConflictResponse(QStringLiteral("Control"), R.Name, Reason);
-        if (R.HasPoint && !Control->rect().contains(R.Point))
-            return ErrorResponse(
-                QStringLiteral("The point %1,%2 lies outside %3, which is %4 wide and %5 high.")
-                    .arg(R.Point.x())
-                    .arg(R.Point.y())
-                    .arg(RefText(R.Name))
-                    .arg(Control->width())
-                    .arg(Control->height()),
-                400);
-        if (R.Async)
-            return TDorvikResponse();
-        // Read before the click, which may free the control.
-        TJson Data = TJson::object();
-        Data["path"] = Utf8(ParentPath(Control));
-        Data["class"] = Utf8(ClassNameOf(Control));
-        Click(Control, R);
-        Data["clicked"] = true;
-        return OkResponse(Data, 200);
+        return ClickAnswer(R, Refusal(Control), Control->width(), Control->height(), ParentPath(Control),
+                           ClassNameOf(Control), [Control, &R] { Click(Control, R); });
     };
     const auto Later = [R] {
-        QWidget* Control = FindControlByPath(R.Name);
+        QObject* Component = FindComponentByPath(R.Name);
+        if (QQuickItem* Item = AsQuickItem(Component); Item && QuickRefusal(Item).isEmpty())
+            ClickItem(Item, R);
+        QWidget* Control = AsControl(Component);
         if (Control && Refusal(Control).isEmpty())
             Click(Control, R);
     };

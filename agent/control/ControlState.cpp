@@ -48,7 +48,7 @@ bool OwnVisible(const QWidget* AControl) {
 }
 
 bool BlockedByModal(const QWidget* AForm) {
-    if (!AForm || !qApp)
+    if (!AForm || !QCoreApplication::instance())
         return false;
     // The newest modal dialog is the one a user can answer.
     const QWidget* Newest = QApplication::activeModalWidget();

@@ -8,7 +8,11 @@
 #include "LaterQueue.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "QuickInput.h"
+#include "QuickItems.h"
 #include "Settle.h"
+
+#include <QQuickItem>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -145,6 +149,34 @@ TDorvikResponse DeliverChords(const TKeyRequest& R, const QKeySequence& AChords)
     return OkResponse(Data);
 }
 
+TDorvikResponse KeyAnswer(const TKeyRequest& R, const QString& ATargetPath, const QString& ADelivery) {
+    TJson Data = TJson::object();
+    Data["sent"] = true;
+    Data["characters"] = R.Text.size();
+    Data["key"] = Utf8(R.KeyName);
+    Data["target"] = Utf8(ATargetPath);
+    Data["delivery"] = Utf8(ADelivery);
+    return OkResponse(Data);
+}
+
+// A Quick item gets the active focus and the keys; a Quick form's keys go
+// to whichever item has its active focus.
+TDorvikResponse DeliverToQuick(const TKeyRequest& R, QObject* AElement, int AKey) {
+    QQuickItem* Item = AsQuickItem(AElement);
+    if (!Item)
+        Item = QuickActiveFocusItem(AElement);
+    if (!Item)
+        return ConflictResponse(QStringLiteral("Form"), R.ControlName,
+                                QStringLiteral("has no item with the focus to take the keys"));
+    if (const QString Reason = QuickRefusal(Item); !Reason.isEmpty())
+        return ConflictResponse(QStringLiteral("Control"), R.ControlName, Reason);
+    const QString TargetPath = QuickPath(Item, true);
+    if (!TypeIntoQuickItem(Item, R.Text, AKey))
+        return ConflictResponse(QStringLiteral("Control"), R.ControlName,
+                                QStringLiteral("has no window of its own and cannot be typed into"));
+    return KeyAnswer(R, TargetPath, QStringLiteral("control"));
+}
+
 TDorvikResponse Deliver(const TKeyRequest& R) {
     int Key = 0;
     if (!R.KeyName.isEmpty()) {
@@ -152,7 +184,10 @@ TDorvikResponse Deliver(const TKeyRequest& R) {
         if (Key == 0)
             return ErrorResponse(QStringLiteral("Unknown key: ") + R.KeyName, 400);
     }
-    QWidget* Control = FindControlByPath(R.ControlName);
+    QObject* Component = FindComponentByPath(R.ControlName);
+    if (IsQuickElement(Component))
+        return DeliverToQuick(R, Component, Key);
+    QWidget* Control = AsControl(Component);
     if (!Control)
         return NotFoundResponse(QStringLiteral("control"), R.ControlName);
     const QString Kind = QStringLiteral("Control");
@@ -189,13 +224,7 @@ TDorvikResponse Deliver(const TKeyRequest& R) {
             SendNamedKey(Target, Key);
         Delivery = QStringLiteral("control");
     }
-    TJson Data = TJson::object();
-    Data["sent"] = true;
-    Data["characters"] = R.Text.size();
-    Data["key"] = Utf8(R.KeyName);
-    Data["target"] = Utf8(TargetPath);
-    Data["delivery"] = Utf8(Delivery);
-    return OkResponse(Data);
+    return KeyAnswer(R, TargetPath, Delivery);
 }
 
 } // namespace

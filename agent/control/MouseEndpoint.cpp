@@ -8,6 +8,8 @@
 #include "ObjectModel.h"
 #include "PointerInput.h"
 #include "PointerParams.h"
+#include "QuickInput.h"
+#include "QuickItems.h"
 #include "ValueRendering.h"
 
 #include <QApplication>
@@ -56,8 +58,23 @@ QWidget* PointableControl(const QString& AName, TDorvikResponse& ARefusal) {
     return nullptr;
 }
 
+// A Qt Quick item named for the pointer: its centre on the screen, or the
+// refusal of an item a person could not point at; false for no item.
+bool QuickItemOnScreen(const QString& AName, QPoint& AGlobal, TDorvikResponse& ARefusal) {
+    QQuickItem* Item = AsQuickItem(FindComponentByPath(AName));
+    if (!Item)
+        return false;
+    if (const QString Reason = QuickRefusal(Item); !Reason.isEmpty())
+        ARefusal = ConflictResponse(QStringLiteral("Control"), AName, Reason);
+    else
+        AGlobal = QuickCentreOnScreen(Item);
+    return true;
+}
+
 // Where a gesture points at an element: its click point on the screen.
 bool ElementOnScreen(const QString& AName, QPoint& AGlobal, TDorvikResponse& ARefusal) {
+    if (QuickItemOnScreen(AName, AGlobal, ARefusal))
+        return ARefusal.StatusCode == 0;
     QWidget* Control = PointableControl(AName, ARefusal);
     if (!Control)
         return false;
@@ -83,10 +100,15 @@ TDorvikResponse MoveAndClick(const TMouseRequest& R) {
     QPoint Target;
     if (!R.ControlName.isEmpty()) {
         TDorvikResponse Refusal;
-        const QWidget* Control = PointableControl(R.ControlName, Refusal);
-        if (!Control)
-            return Refusal;
-        Target = CentreOnScreen(Control);
+        if (QuickItemOnScreen(R.ControlName, Target, Refusal)) {
+            if (Refusal.StatusCode != 0)
+                return Refusal;
+        } else {
+            const QWidget* Control = PointableControl(R.ControlName, Refusal);
+            if (!Control)
+                return Refusal;
+            Target = CentreOnScreen(Control);
+        }
     } else if (R.HasPoint)
         Target = R.Point;
     else

@@ -5,11 +5,14 @@
 #include "ExceptionMonitor.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "QuickItems.h"
 #include "ValueRendering.h"
 #include "WaitConditions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +84,38 @@ TDorvikResponse WaitForException(const TDorvikContext& C, const TDorvikException
     if (!Info.trimmed().isEmpty())
         Data["info"] = TDorvikExceptionMonitor::InfoValue(Info);
     return OkResponse(Data, 200);
+}
+
+// The states of a Qt Quick form or item, as a user sees them.
+bool QuickStateHolds(const QObject* ATarget, TWaitState AState) {
+    const auto* Item = qobject_cast<const QQuickItem*>(ATarget);
+    const QObject* Host = Item ? QuickHostOf(Item) : ATarget;
+    const bool Showing = QuickVisible(ATarget) && Host && Host->property("visible").toBool();
+    switch (AState) {
+    case TWaitState::Exists:
+        return true;
+    case TWaitState::Gone:
+        return false;
+    case TWaitState::Visible:
+    case TWaitState::Hidden:
+        return Showing == (AState == TWaitState::Visible);
+    case TWaitState::Enabled:
+    case TWaitState::Disabled:
+        return QuickEnabled(ATarget) == (AState == TWaitState::Enabled);
+    case TWaitState::Focused:
+        return Item ? Item->hasActiveFocus() && Item->window() && Item->window()->isActive()
+                    : ATarget == QGuiApplication::focusWindow();
+    }
+    return false;
+}
+
+// A widget form or control first; a Qt Quick form or item where none answers.
+bool TargetStateHolds(const QString& AName, TWaitState AState) {
+    QWidget* Target = WaitTarget(AName);
+    if (!Target)
+        if (const QObject* Quick = FindQuickElement(AName))
+            return QuickStateHolds(Quick, AState);
+    return StateHolds(Target, AState);
 }
 
 bool MainThreadAnswersSoon() {
@@ -178,7 +213,7 @@ TDorvikResponse HandleWait(const TDorvikContext& C, const TDorvikExceptionMonito
         else if (Condition.Kind != TWaitCondition::wcNone)
             RunSync([&] { Met = WaitConditionHolds(Condition, Last, Refusal); });
         else
-            RunSync([&] { Met = StateHolds(WaitTarget(WantedName), State); });
+            RunSync([&] { Met = TargetStateHolds(WantedName, State); });
         if (!Refusal.isEmpty())
             return ErrorResponse(Refusal, 404);
         if (Met)

@@ -3,13 +3,17 @@
 #include "ComponentPaths.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "QuickWindow.h"
 #include "ValueRendering.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QThread>
 #include <QWindow>
+
+#include <functional>
 
 namespace Dorvik {
 
@@ -17,16 +21,6 @@ namespace {
 
 // How long the window system may take to report a change it was asked for.
 constexpr int WindowSystemWaitMs = 1000;
-
-// Serves the window system's events until ADone holds, the window is gone
-// or the wait is over: a change is asked for at once but reported later.
-template <class F> void AwaitWindowSystem(const QPointer<QWidget>& AForm, F ADone) {
-    const QDeadlineTimer Deadline(WindowSystemWaitMs);
-    while (AForm && !ADone() && !Deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
-}
 
 bool Exposed(const QWidget* AForm) {
     return AForm->windowHandle() && AForm->windowHandle()->isExposed();
@@ -43,27 +37,12 @@ bool ReadStateName(const QString& AName, Qt::WindowState& AState) {
     return false;
 }
 
-// A hidden form takes the state without being shown. A form shown again
-// is on the screen, where it will stay, before the answer tells where.
+// A form shown again is on the screen, where it will stay, before the
+// answer tells where.
 void SetWindowState(QWidget* AForm, Qt::WindowState AState) {
     QPointer<QWidget> Form(AForm);
-    if (!Form->isVisible()) {
-        Form->setWindowState(AState);
-        return;
-    }
-    switch (AState) {
-    case Qt::WindowMinimized:
-        Form->showMinimized();
-        break;
-    case Qt::WindowMaximized:
-        Form->showMaximized();
-        break;
-    default:
-        Form->showNormal();
-        break;
-    }
-    if (AState != Qt::WindowMinimized)
-        AwaitWindowSystem(Form, [&] { return Exposed(Form); });
+    if (ShowInState(AForm, AState) && AState != Qt::WindowMinimized)
+        AwaitWindowSystem([&] { return Form && !Exposed(Form); });
 }
 
 struct TWindowRequest {
@@ -73,15 +52,41 @@ struct TWindowRequest {
     bool Reads = false;
 };
 
+// A form of either kind as /window handles it; Alive is false once it is gone.
+struct TWindowTarget {
+    std::function<bool()> Alive;
+    std::function<TJson()> Info;
+    std::function<void(Qt::WindowState)> SetState;
+    std::function<bool()> Front;
+};
+
+TWindowTarget WidgetTarget(QWidget* AForm) {
+    QPointer<QWidget> Form(AForm);
+    return {[Form] { return !Form.isNull(); }, [Form] { return WindowInfo(Form); },
+            [Form](Qt::WindowState AState) { SetWindowState(Form, AState); },
+            [Form] { return ForceForeground(Form); }};
+}
+
+TWindowTarget QuickTarget(QQuickWindow* AWindow) {
+    QPointer<QQuickWindow> Window(AWindow);
+    return {[Window] { return !Window.isNull(); }, [Window] { return QuickWindowInfo(Window); },
+            [Window](Qt::WindowState AState) { SetQuickWindowState(Window, AState); },
+            [Window] { return ForceQuickForeground(Window); }};
+}
+
 TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
     // Waiting for the window system serves events, in which the form may go.
-    QPointer<QWidget> Form(WindowForm(AAgent, R.Name));
-    if (!Form)
+    TWindowTarget Target;
+    if (QWidget* Form = WindowForm(AAgent, R.Name))
+        Target = WidgetTarget(Form);
+    else if (QQuickWindow* Quick = QuickWindowNamed(R.Name))
+        Target = QuickTarget(Quick);
+    else
         return R.Name.isEmpty()
                    ? ErrorResponse(QStringLiteral("The application has no window to report on."), 404)
                    : NotFoundResponse(QStringLiteral("form"), R.Name);
     if (R.Reads) {
-        TJson Info = WindowInfo(Form);
+        TJson Info = Target.Info();
         return OkResponse(Info);
     }
     if (R.StateName.isEmpty() && !R.WantsFront)
@@ -92,18 +97,18 @@ TDorvikResponse Answer(const QObject* AAgent, const TWindowRequest& R) {
             return ErrorResponse(QStringLiteral("Unknown state: ") + R.StateName +
                                      QStringLiteral(" (allowed: normal, minimized, maximized)"),
                                  400);
-        SetWindowState(Form, State);
+        Target.SetState(State);
     }
-    const bool InFront = !R.WantsFront || (Form && ForceForeground(Form));
-    if (!Form)
+    const bool InFront = !R.WantsFront || (Target.Alive() && Target.Front());
+    if (!Target.Alive())
         return NotFoundResponse(QStringLiteral("form"), R.Name);
     if (!InFront)
         return TDorvikResponse::Json(
             FromAscii(ErrorJson(QStringLiteral("The window could not be brought to the front - the window "
                                                "system refused it. Anything typed now would go elsewhere."),
-                                WindowInfo(Form))),
+                                Target.Info())),
             409);
-    TJson Info = WindowInfo(Form);
+    TJson Info = Target.Info();
     return OkResponse(Info);
 }
 
@@ -146,6 +151,8 @@ TJson WindowInfo(const QWidget* AForm) {
 }
 
 bool ApplicationInFront() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::focusWindow() != nullptr;
     return QApplication::activeWindow() != nullptr;
 }
 
@@ -160,8 +167,17 @@ bool ForceForeground(QWidget* AForm) {
         Form->raise();
         Form->activateWindow();
     }
-    AwaitWindowSystem(Form, [&] { return !Form->isVisible() || (Form->isActiveWindow() && Exposed(Form)); });
+    AwaitWindowSystem(
+        [&] { return Form && Form->isVisible() && !(Form->isActiveWindow() && Exposed(Form)); });
     return ApplicationInFront();
+}
+
+void AwaitWindowSystem(const std::function<bool()>& AWaiting) {
+    const QDeadlineTimer Deadline(WindowSystemWaitMs);
+    while (AWaiting() && !Deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
 }
 
 TDorvikResponse HandleWindow(const QObject* AAgent, TDorvikMethod AMethod, const TDorvikParams& AParams) {

@@ -9,6 +9,7 @@
 #include "MainThread.h"
 #include "McpServer.h"
 #include "ObjectModel.h"
+#include "QuickItems.h"
 #include "RefParams.h"
 #include "RouteTable.h"
 #include "UrlCodec.h"
@@ -128,8 +129,8 @@ TDorvikResponse Dorvik::HandlePing(const TDorvikCall& ACall) {
     Dorvik::RunSync([&] {
         Application = Dorvik::ProgramFileName();
         const QWidget* Main = Dorvik::MainForm(&ACall.Agent);
-        MainFormName = Main ? Main->objectName() : QString();
-        FormCount = Dorvik::Forms().size();
+        MainFormName = Main ? Main->objectName() : Dorvik::QuickName(Dorvik::QuickMainForm(&ACall.Agent));
+        FormCount = Dorvik::Forms().size() + Dorvik::QuickForms().size();
     });
     Dorvik::TJsonAnswer Answer;
     Dorvik::TJsonWriter& Data = Answer.Data();

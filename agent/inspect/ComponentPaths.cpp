@@ -3,6 +3,7 @@
 #include "Core.h"
 #include "ElementRefs.h"
 #include "ObjectModel.h"
+#include "QuickItems.h"
 
 #include <QHash>
 #include <QSet>
@@ -153,6 +154,8 @@ TPathCacheScope::~TPathCacheScope() {
 QString StepName(const QObject* AComponent) {
     if (!AComponent)
         return QString();
+    if (IsQuickElement(AComponent))
+        return QuickStepName(AComponent);
     const QString Name = AComponent->objectName();
     if (!Name.isEmpty())
         return Name;
@@ -170,6 +173,8 @@ QString StepName(const QObject* AComponent) {
 QString OwnerPath(const QObject* AComponent) {
     if (!AComponent)
         return QString();
+    if (IsQuickElement(AComponent))
+        return QuickPath(AComponent, false);
     if (ActiveCache) {
         const auto It = ActiveCache->OwnerPaths.constFind(AComponent);
         if (It != ActiveCache->OwnerPaths.constEnd())
@@ -240,7 +245,32 @@ QWidget* FindInControlTree(const QString& AName) {
 QObject* FindComponentByPath(const QString& AName) {
     if (QObject* Found = FindByOwnerPath(AName))
         return Found;
-    return FindInControlTree(AName);
+    if (QWidget* Found = FindInControlTree(AName))
+        return Found;
+    return FindQuickElement(AName);
+}
+
+QObject* FindQuickElement(const QString& AName) {
+    if (IsRefName(AName) || IsBlank(AName))
+        return nullptr;
+    const bool Dotted = AName.contains(u'.');
+    const QString Last = AName.mid(AName.lastIndexOf(u'.') + 1);
+    QObject* Found = nullptr;
+    ForEachQuickElement([&](QObject* AElement) {
+        if (!SameText(QuickStepName(AElement), Last))
+            return true;
+        // A name alone finds the first element so named; an unnamed step
+        // alone only a whole path (a form's).
+        if (!Dotted) {
+            if (!Last.endsWith(u']') || !QuickTreeParent(AElement))
+                Found = AElement;
+        } else if (PathMatches(QuickPath(AElement, false), AName) ||
+                   PathMatches(QuickPath(AElement, true), AName)) {
+            Found = AElement;
+        }
+        return Found == nullptr;
+    });
+    return Found;
 }
 
 QWidget* FindControlByPath(const QString& AName) {
@@ -253,6 +283,8 @@ bool MatchesClass(const QObject* AComponent, const QString& AClassFilter, bool A
         return true;
     if (!AComponent)
         return false;
+    if (IsQuickElement(AComponent) && SameText(QmlTypeName(AComponent), Filter))
+        return true;
     if (!ADerived)
         return SameText(ClassNameOf(AComponent), Filter);
     for (const QMetaObject* M = AComponent->metaObject(); M; M = M->superClass())

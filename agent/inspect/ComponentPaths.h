@@ -26,6 +26,9 @@ QString ParentPath(const QWidget* AControl);
 QObject* FindByOwnerPath(const QString& AName);
 QWidget* FindInControlTree(const QString& AName);
 QObject* FindComponentByPath(const QString& AName);
+// A Qt Quick form or item by its name or (dotted) path; FindComponentByPath
+// falls back on it.
+QObject* FindQuickElement(const QString& AName);
 // The component found, when it is a control; the search does not go on past
 // a non-control.
 QWidget* FindControlByPath(const QString& AName);

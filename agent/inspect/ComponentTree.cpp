@@ -4,9 +4,13 @@
 #include "MainThread.h"
 #include "ObjectModel.h"
 #include "PropertyPaths.h"
+#include "QuickItems.h"
+#include "TreeNodes.h"
 #include "ValueRendering.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QQuickWindow>
 #include <QSet>
 
 #include <algorithm>
@@ -57,48 +61,52 @@ public:
 
     int Counter() const { return FCounter; }
 
-    // Writes the node of AControl and leaves its object open for the caller
-    // to add to and close. False when it shows no node: it and its subtree
-    // do not match, or it lies past the cap.
-    bool OpenNode(const QWidget* AControl, int ADepth) {
-        if (!SubtreeMatches(AControl))
+    // Writes the node of a control or Quick element and leaves its object
+    // open for the caller to add to and close. False when it shows no node:
+    // it and its subtree do not match, or it lies past the cap.
+    bool OpenNode(const QObject* ANode, int ADepth) {
+        if (!SubtreeMatches(ANode))
             return false;
         ++FCounter;
         if (FOptions.Limit > 0 && FCounter > FOptions.Limit) {
             // Past the cap the rest is counted, not written.
-            for (const QWidget* Child : ChildControls(AControl))
+            for (const QObject* Child : NodeChildren(ANode))
                 CountKept(Child);
             return false;
         }
         TJsonWriter& W = FWriter;
         W.BeginObject();
         W.Key("name");
-        W.String(AControl->objectName());
+        W.String(NodeName(ANode));
         W.Key("class");
-        W.String(ClassNameOf(AControl));
+        W.String(NodeClass(ANode));
+        if (const QString CppClass = NodeCppClass(ANode); !CppClass.isEmpty()) {
+            W.Key("cppClass");
+            W.String(CppClass);
+        }
         W.Key("path");
-        W.String(OwnerPath(AControl));
+        W.String(NodePath(ANode));
         W.Key("parentPath");
-        W.String(ParentPath(AControl));
+        W.String(NodeParentPath(ANode));
         W.Key("visible");
-        W.Bool(AControl->isWindow() ? AControl->isVisible() : AControl->isVisibleTo(ParentOf(AControl)));
+        W.Bool(NodeVisible(ANode));
         W.Key("enabled");
-        W.Bool(AControl->isEnabled());
+        W.Bool(NodeEnabled(ANode));
         W.Key("bounds");
-        WriteControlBounds(W, AControl);
+        WriteNodeBounds(W, ANode);
         if (FOptions.WithProperties) {
             W.Key("properties");
-            FProperties.Write(W, TDorvikInstance(const_cast<QWidget*>(AControl)));
+            FProperties.Write(W, TDorvikInstance(const_cast<QObject*>(ANode)));
         }
-        if (IsWindowedControl(AControl) && (FOptions.MaxDepth <= 0 || ADepth < FOptions.MaxDepth)) {
+        if (NodeExpands(ANode) && (FOptions.MaxDepth <= 0 || ADepth < FOptions.MaxDepth)) {
             // Every child is visited: past the cap they are still counted.
-            const QList<QWidget*> Children = ChildControls(AControl);
+            const QList<const QObject*> Children = NodeChildren(ANode);
             const bool Listed = AnyNodeAmong(Children);
             if (Listed) {
                 W.Key("children");
                 W.BeginArray();
             }
-            for (const QWidget* Child : Children)
+            for (const QObject* Child : Children)
                 if (OpenNode(Child, ADepth + 1))
                     W.EndObject();
             if (Listed)
@@ -108,33 +116,33 @@ public:
     }
 
 private:
-    bool SubtreeMatches(const QWidget* AControl) {
+    bool SubtreeMatches(const QObject* ANode) {
         if (FOptions.ClassFilter.isEmpty())
             return true;
-        const auto It = FMatches.constFind(AControl);
+        const auto It = FMatches.constFind(ANode);
         if (It != FMatches.constEnd())
             return It.value();
-        bool Result = MatchesClass(AControl, FOptions.ClassFilter, FOptions.Derived);
-        if (IsWindowedControl(AControl))
-            for (const QWidget* Child : ChildControls(AControl))
+        bool Result = MatchesClass(ANode, FOptions.ClassFilter, FOptions.Derived);
+        if (NodeExpands(ANode))
+            for (const QObject* Child : NodeChildren(ANode))
                 Result = SubtreeMatches(Child) || Result;
-        FMatches.insert(AControl, Result);
+        FMatches.insert(ANode, Result);
         return Result;
     }
 
     // Whether OpenNode writes a node for one of AControls. Nodes are counted
     // only as they are written, so the first match decides it.
-    bool AnyNodeAmong(const QList<QWidget*>& AControls) {
+    bool AnyNodeAmong(const QList<const QObject*>& ANodes) {
         if (FOptions.Limit > 0 && FCounter >= FOptions.Limit)
             return false;
-        return std::any_of(AControls.begin(), AControls.end(),
-                           [this](const QWidget* AControl) { return SubtreeMatches(AControl); });
+        return std::any_of(ANodes.begin(), ANodes.end(),
+                           [this](const QObject* ANode) { return SubtreeMatches(ANode); });
     }
 
-    void CountKept(const QWidget* AControl) {
-        if (SubtreeMatches(AControl))
+    void CountKept(const QObject* ANode) {
+        if (SubtreeMatches(ANode))
             ++FCounter;
-        for (const QWidget* Child : ChildControls(AControl))
+        for (const QObject* Child : NodeChildren(ANode))
             CountKept(Child);
     }
 
@@ -142,7 +150,7 @@ private:
     TJsonWriter& FWriter;
     TPropertiesWriter FProperties;
     int FCounter = 0;
-    QHash<const QWidget*, bool> FMatches;
+    QHash<const QObject*, bool> FMatches;
 };
 
 // The catalogue walk of /objects: every component met, written as it is met.
@@ -165,9 +173,18 @@ public:
                 ++FWritten;
             }
         }
+        if (IsQuickForm(AComponent)) {
+            for (QObject* Item : QuickOwned(AComponent))
+                Walk(Item, QuickName(AComponent));
+            return;
+        }
         const QString OwnerText = AComponent->objectName();
         for (QObject* Owned : OwnedComponents(AComponent))
             Walk(Owned, OwnerText);
+        // The items a widget shows belong to the form the widget is on.
+        if (AComponent->isWidgetType() && HostsQuickItems(static_cast<const QWidget*>(AComponent)))
+            for (QObject* Item : QuickOwned(AComponent))
+                Walk(Item, AOwnerText);
     }
 
     // Closes the data; the walk is over.
@@ -184,19 +201,23 @@ private:
     void WriteEntry(const QObject* AComponent, const QString& AOwnerText) {
         FOut.BeginObject();
         FOut.Key("name");
-        FOut.String(AComponent->objectName());
+        FOut.String(NodeName(AComponent));
         FOut.Key("class");
-        FOut.String(ClassNameOf(AComponent));
+        FOut.String(NodeClass(AComponent));
+        if (const QString CppClass = NodeCppClass(AComponent); !CppClass.isEmpty()) {
+            FOut.Key("cppClass");
+            FOut.String(CppClass);
+        }
         FOut.Key("owner");
         FOut.String(AOwnerText);
         FOut.Key("path");
         FOut.String(OwnerPath(AComponent));
-        const bool Visual = IsControl(AComponent);
+        const bool Visual = IsControl(AComponent) || IsQuickItem(AComponent) || IsQuickForm(AComponent);
         FOut.Key("visual");
         FOut.Bool(Visual);
         if (Visual) {
             FOut.Key("parentPath");
-            FOut.String(ParentPath(static_cast<const QWidget*>(AComponent)));
+            FOut.String(NodeParentPath(AComponent));
         }
         FOut.EndObject();
     }
@@ -207,6 +228,14 @@ private:
     int FCount = 0;
     int FWritten = 0;
 };
+
+// A widget form by FormMatches; a Quick form by its name, its QML type or its path.
+bool AnyFormMatches(const QObject* AForm, const QString& AName) {
+    if (AForm->isWidgetType())
+        return FormMatches(static_cast<const QWidget*>(AForm), AName);
+    return SameText(QuickName(AForm), AName) || SameText(QmlTypeName(AForm), AName) ||
+           SameText(ClassNameOf(AForm), AName) || FindQuickElement(AName) == AForm;
+}
 
 } // namespace
 
@@ -222,17 +251,22 @@ TDorvikResponse HandleComponents(const TDorvikContext& C, const TDorvikParams& A
         W.Key("forms");
         W.BeginArray();
         bool Matched = false;
-        for (const QWidget* Form : Dorvik::Forms()) {
-            if (!Request.Name.isEmpty() && !FormMatches(Form, Request.Name))
+        QList<const QObject*> AllForms;
+        for (const QWidget* Form : Dorvik::Forms())
+            AllForms.append(Form);
+        for (const QObject* Form : QuickForms())
+            AllForms.append(Form);
+        for (const QObject* Form : AllForms) {
+            if (!Request.Name.isEmpty() && !AnyFormMatches(Form, Request.Name))
                 continue;
             Matched = true;
             if (!Tree.OpenNode(Form, 0))
                 continue;
-            if (Form == Active) {
+            if (Form == Active || (IsQuickForm(Form) && QGuiApplication::focusWindow() == Form)) {
                 W.Key("active");
                 W.Bool(true);
             }
-            if (IsShownModally(Form)) {
+            if (Form->isWidgetType() && IsShownModally(static_cast<const QWidget*>(Form))) {
                 W.Key("modal");
                 W.Bool(true);
             }
@@ -258,12 +292,14 @@ TDorvikResponse HandleObjects(const TDorvikContext& C, const TDorvikParams& APar
         QList<QObject*> Roots;
         for (QWidget* Form : Forms())
             Roots.append(Form);
+        for (QQuickWindow* Form : QuickForms())
+            Roots.append(Form);
         Roots.append(DataModules());
         Roots.append(ApplicationComponents());
         TJsonAnswer Answer;
         TCatalogue Catalogue(Options, Answer.Data());
         for (QObject* Root : Roots)
-            if (Owner.isEmpty() || SameText(Root->objectName(), Owner) || SameText(ClassNameOf(Root), Owner))
+            if (Owner.isEmpty() || SameText(NodeName(Root), Owner) || SameText(ClassNameOf(Root), Owner))
                 Catalogue.Walk(Root, QString());
         Catalogue.Finish();
         return Answer.Response(200);
@@ -283,21 +319,29 @@ TDorvikResponse HandleComponent(const TDorvikContext& C, const TDorvikParams& AP
         if (!ResolveTarget(Name, Sub, Component, Target, Refusal))
             return Refusal;
         const QWidget* Control = AsControl(Component);
+        const bool Quick = IsQuickElement(Component);
         TJsonAnswer Answer;
         TJsonWriter& W = Answer.Data();
         W.BeginObject();
         W.Key("class");
-        W.String(Target.ClassName());
+        W.String(Quick && Sub.isEmpty() ? QmlTypeName(Component) : Target.ClassName());
+        if (Quick && Sub.isEmpty()) {
+            W.Key("cppClass");
+            W.String(Target.ClassName());
+        }
         W.Key("name");
-        W.String(Component->objectName());
+        W.String(Quick ? QuickName(Component) : Component->objectName());
         W.Key("path");
-        W.String(Control ? ParentPath(Control) : OwnerPath(Component));
+        W.String(Control ? ParentPath(Control) : Quick ? QuickPath(Component, true) : OwnerPath(Component));
         if (!Sub.isEmpty()) {
             W.Key("sub");
             W.String(Sub);
         } else if (Control) {
             W.Key("bounds");
             WriteControlBounds(W, Control);
+        } else if (IsQuickItem(Component) || IsQuickForm(Component)) {
+            W.Key("bounds");
+            WriteQuickBounds(W, Component);
         }
         TJson Meta = TJson::object();
         W.Key("properties");

@@ -1,6 +1,7 @@
 #include "Element.h"
 
 #include "ObjectModel.h"
+#include "QuickSnapshot.h"
 #include "ValueRendering.h"
 
 #include <QAbstractItemView>
@@ -168,27 +169,30 @@ QString ViewExtent(const QWidget* AWidget) {
 
 } // namespace
 
+void ReadAccessible(QAccessibleInterface* AFace, TElementInfo& AInfo) {
+    if (!AFace)
+        return;
+    AInfo.Role = RoleNames().value(AFace->role());
+    AInfo.Name = AFace->text(QAccessible::Name).simplified();
+    const QAccessible::State State = AFace->state();
+    AInfo.Checked = State.checked;
+    AInfo.Mixed = State.checkStateMixed;
+    AInfo.Disabled = State.disabled;
+    AInfo.ReadOnly = State.readOnly && HoldsValue(AInfo.Role);
+    if (HoldsValue(AInfo.Role)) {
+        AInfo.Value = AFace->text(QAccessible::Value);
+        if (AInfo.Value.isEmpty())
+            if (QAccessibleValueInterface* Value = AFace->valueInterface())
+                AInfo.Value = Value->currentValue().toString();
+        AInfo.HasValue = true;
+    }
+}
+
 TElementInfo DescribeElement(const TElement& AElement) {
     TElementInfo Info;
     if (!AElement.Widget)
-        return Info;
-    QAccessibleInterface* Face = InterfaceOf(AElement);
-    if (Face) {
-        Info.Role = RoleNames().value(Face->role());
-        Info.Name = Face->text(QAccessible::Name).simplified();
-        const QAccessible::State State = Face->state();
-        Info.Checked = State.checked;
-        Info.Mixed = State.checkStateMixed;
-        Info.Disabled = State.disabled;
-        Info.ReadOnly = State.readOnly && HoldsValue(Info.Role);
-        if (HoldsValue(Info.Role)) {
-            Info.Value = Face->text(QAccessible::Value);
-            if (Info.Value.isEmpty())
-                if (QAccessibleValueInterface* Value = Face->valueInterface())
-                    Info.Value = Value->currentValue().toString();
-            Info.HasValue = true;
-        }
-    }
+        return AElement.Quick ? DescribeQuickElement(AElement.Quick) : Info;
+    ReadAccessible(InterfaceOf(AElement), Info);
     if (AElement.Child >= 0) {
         if (const auto* Bar = qobject_cast<const QTabBar*>(AElement.Widget))
             Info.Selected = Bar->currentIndex() == AElement.Child;

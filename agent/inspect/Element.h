@@ -1,7 +1,7 @@
 #pragma once
 // One thing a person sees on the screen or uses: a widget, or one of its
 // accessible children that has no object of its own (a tab of a tab bar, an
-// entry of a menu bar).
+// entry of a menu bar), or a Qt Quick window or item.
 // Its role, name, value and states come from Qt's accessibility layer, which
 // every standard widget fills; names fall back to the buddy label, the
 // widget's text and its object name. Main thread only.
@@ -10,11 +10,15 @@
 #include <QString>
 #include <QWidget>
 
+class QAccessibleInterface;
+
 namespace Dorvik {
 
 struct TElement {
     QWidget* Widget = nullptr;
-    int Child = -1; // the index of an accessible child of Widget; -1: the widget itself
+    int Child = -1;           // the index of an accessible child of Widget; -1: the widget itself
+    QObject* Quick = nullptr; // a Qt Quick window or item, with Widget null
+    QObject* Object() const { return Widget ? static_cast<QObject*>(Widget) : Quick; }
 };
 
 struct TElementInfo {
@@ -33,6 +37,8 @@ struct TElementInfo {
 };
 
 TElementInfo DescribeElement(const TElement& AElement);
+// Role, name, value and states as the accessibility layer gives them.
+void ReadAccessible(QAccessibleInterface* AFace, TElementInfo& AInfo);
 
 // How many accessible children a widget shows as elements of their own
 // (tabs, menu bar entries); 0 for the others.

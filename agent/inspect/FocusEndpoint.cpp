@@ -3,9 +3,12 @@
 #include "ComponentPaths.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "QuickFocus.h"
+#include "QuickItems.h"
 #include "ValueRendering.h"
 
 #include <QApplication>
+#include <QQuickItem>
 #include <QScrollArea>
 
 namespace Dorvik {
@@ -50,6 +53,8 @@ TDorvikResponse HandleFocus() {
             Data["focusedControlPath"] = Utf8(ParentPath(Focused));
             Data["parents"] = ParentsJson(Focused);
         }
+        if (Data.empty())
+            AddQuickFocus(Data);
         return OkResponse(Data);
     });
 }
@@ -57,7 +62,10 @@ TDorvikResponse HandleFocus() {
 TDorvikResponse HandleFocusSet(const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
     return RunSyncResponse([&Name] {
-        QWidget* Control = FindControlByPath(Name);
+        QObject* Component = FindComponentByPath(Name);
+        if (QQuickItem* Item = AsQuickItem(Component))
+            return SetQuickFocus(Item, Name);
+        QWidget* Control = AsControl(Component);
         if (!Control)
             return NotFoundResponse(QStringLiteral("control"), Name);
         const QString Kind = QStringLiteral("Control");

@@ -145,7 +145,7 @@ void NoteForm(QWidget* AForm) {
 
 QList<QWidget*> Forms() {
     QList<QWidget*> Result;
-    if (!qApp)
+    if (!QCoreApplication::instance())
         return Result;
     InstallCreationWatch();
     QList<QPointer<QWidget>>& Seen = SeenForms();

@@ -3,6 +3,7 @@
 #include "ElementRefs.h"
 #include "ItemViews.h"
 #include "ObjectModel.h"
+#include "QuickItems.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -64,6 +65,24 @@ public:
     void Children(QWidget* AWidget, int ALevel) {
         for (QWidget* Child : ChildControls(AWidget))
             Widget(Child, ALevel, false);
+        if (HostsQuickItems(AWidget))
+            for (QObject* Child : QuickTreeChildren(AWidget))
+                Quick(Child, ALevel, false);
+    }
+
+    // A Quick window or item, and the items below it in stacking order.
+    void Quick(QObject* AElement, int ALevel, bool ARoot) {
+        if (FStopped || !Within(ALevel) || (!ARoot && !QuickVisible(AElement)))
+            return;
+        const TElement Element{nullptr, -1, AElement};
+        TSnapshotItem Item{Element, DescribeElement(Element), ALevel};
+        const bool Listed = ARoot || Listable(nullptr, Item.Info);
+        if (Listed && !Emit(Item))
+            return;
+        if (!FWalk.Everything && IsLeafRole(Item.Info.Role))
+            return;
+        for (QObject* Child : QuickTreeChildren(AElement))
+            Quick(Child, Listed ? ALevel + 1 : ALevel, false);
     }
 
 private:
@@ -129,6 +148,14 @@ void WalkElements(QWidget* ARoot, const TSnapshotWalk& AWalk,
         TWalker(AWalk, AVisit).Widget(ARoot, 0, true);
 }
 
+void WalkElements(const TElement& ARoot, const TSnapshotWalk& AWalk,
+                  const std::function<bool(const TSnapshotItem&)>& AVisit) {
+    if (ARoot.Widget)
+        TWalker(AWalk, AVisit).Widget(ARoot.Widget, 0, true);
+    else if (ARoot.Quick)
+        TWalker(AWalk, AVisit).Quick(ARoot.Quick, 0, true);
+}
+
 TSnapshotItem ItemOf(const TElement& AElement, int ALevel) {
     return TSnapshotItem{AElement, DescribeElement(AElement), ALevel};
 }
@@ -149,7 +176,7 @@ QString SnapshotLine(const TSnapshotItem& AItem) {
     for (const auto& [On, Text] : States)
         if (On)
             Line += QLatin1String(Text);
-    Line += QStringLiteral(" [ref=") + RefOf(AItem.Element.Widget, AItem.Element.Child) + u']';
+    Line += QStringLiteral(" [ref=") + RefOf(AItem.Element.Object(), AItem.Element.Child) + u']';
     if (I.Focused)
         Line += QStringLiteral(" [focused]");
     return Line;

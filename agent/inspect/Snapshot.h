@@ -37,6 +37,9 @@ struct TSnapshotItem {
 // reads them; ARoot's level is 0. Stops when AVisit returns false.
 void WalkElements(QWidget* ARoot, const TSnapshotWalk& AWalk,
                   const std::function<bool(const TSnapshotItem&)>& AVisit);
+// The same from a widget or a Qt Quick window or item.
+void WalkElements(const TElement& ARoot, const TSnapshotWalk& AWalk,
+                  const std::function<bool(const TSnapshotItem&)>& AVisit);
 // One element on its own, at ALevel.
 TSnapshotItem ItemOf(const TElement& AElement, int ALevel);
 

@@ -5,9 +5,11 @@
 #include "JsonWriter.h"
 #include "MainThread.h"
 #include "ObjectModel.h"
+#include "QuickItems.h"
 #include "Snapshot.h"
 #include "WholeParam.h"
 
+#include <QQuickWindow>
 #include <QRegularExpression>
 
 #include <optional>
@@ -56,6 +58,8 @@ TTarget FindTarget(const QString& AText, bool AForm) {
         if (!Target.Refusal.isEmpty())
             return Target;
         Target.Element = TElement{AsControl(Ref.Object), Ref.Child};
+        if (IsQuickElement(Ref.Object))
+            Target.Element.Quick = Ref.Object;
     } else if (AForm) {
         for (QWidget* Form : Forms())
             if (FormMatches(Form, AText)) {
@@ -65,17 +69,25 @@ TTarget FindTarget(const QString& AText, bool AForm) {
     } else {
         Target.Element.Widget = FindControlByPath(AText);
     }
+    if (!Target.Element.Object())
+        if (QObject* Quick = FindQuickElement(AText); Quick && (!AForm || IsQuickForm(Quick)))
+            Target.Element.Quick = Quick;
+    if (Target.Element.Quick && (!AForm || IsQuickForm(Target.Element.Quick)))
+        return Target;
     if (!Target.Element.Widget || (AForm && !IsForm(Target.Element.Widget)))
         Target.Refusal = QStringLiteral("No such ") + Kind + QStringLiteral(": ") + AText;
     return Target;
 }
 
-// The visible forms, those shown modally first.
-QList<QWidget*> VisibleForms() {
-    QList<QWidget*> Modal, Other;
+// The visible forms, those shown modally first, then the Quick forms.
+QList<TElement> VisibleForms() {
+    QList<TElement> Modal, Other;
     for (QWidget* Form : Forms())
         if (Form->isVisible())
-            (IsShownModally(Form) ? Modal : Other).append(Form);
+            (IsShownModally(Form) ? Modal : Other).append(TElement{Form});
+    for (QQuickWindow* Form : QuickForms())
+        if (QuickVisible(Form))
+            Other.append(TElement{nullptr, -1, Form});
     return Modal + Other;
 }
 
@@ -141,10 +153,11 @@ TDorvikResponse HandleSnapshot(const QObject* AAgent, const TDorvikParams& APara
                 return ErrorResponse(Target.Refusal, 404);
             Roots.append(Target.Element);
         } else if (Request.All) {
-            for (QWidget* Form : VisibleForms())
-                Roots.append(TElement{Form});
+            Roots = VisibleForms();
         } else if (QWidget* Form = ActiveForm() ? ActiveForm() : MainForm(AAgent)) {
             Roots.append(TElement{Form});
+        } else if (QObject* Quick = QuickMainForm(AAgent)) {
+            Roots.append(TElement{nullptr, -1, Quick});
         }
         TLineBudget Lines(Request.MaxChars);
         for (const TElement& Root : Roots) {
@@ -162,7 +175,7 @@ TDorvikResponse HandleSnapshot(const QObject* AAgent, const TDorvikParams& APara
             if (Root.Child >= 0)
                 Add(ItemOf(Root, 0));
             else
-                WalkElements(Root.Widget, Request.Walk, Add);
+                WalkElements(Root, Request.Walk, Add);
             if (Lines.Truncated())
                 break;
         }
@@ -196,8 +209,8 @@ TDorvikResponse HandleFind(const TDorvikContext& C, const TDorvikParams& AParams
         bool Truncated = false;
         TSnapshotWalk Walk;
         Walk.IntoHiddenPages = true;
-        for (QWidget* Form : VisibleForms()) {
-            const QString FormPath = ParentPath(Form);
+        for (const TElement& Form : VisibleForms()) {
+            const QString FormPath = Form.Widget ? ParentPath(Form.Widget) : QuickPath(Form.Quick, true);
             WalkElements(Form, Walk, [&](const TSnapshotItem& AItem) {
                 if (!Role.isEmpty() && AItem.Info.Role != Role)
                     return true;

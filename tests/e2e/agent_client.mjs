@@ -48,9 +48,45 @@ export async function waitFor(what, check, ms = 10000) {
   }
 }
 
+// The pixels of a PNG of 8-bit RGB or RGBA (as written by the agent), one
+// number per pixel, with its size: the rows inflated and unfiltered.
+export function decodePng(bytes) {
+  const { width, height, channels, data } = pngParts(bytes);
+  const stride = width * channels;
+  const rows = [];
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = data[y * (stride + 1)];
+    const row = Buffer.from(data.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? row[i - channels] : 0;
+      const up = previous[i];
+      const upLeft = i >= channels ? previous[i - channels] : 0;
+      const paeth = () => {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        return a <= b && a <= c ? left : b <= c ? up : upLeft;
+      };
+      const add = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      row[i] = (row[i] + add) & 0xff;
+    }
+    rows.push(row);
+    previous = row;
+  }
+  const pixels = [];
+  for (const row of rows) for (let x = 0; x < stride; x += channels) pixels.push(row.readUIntBE(x, channels));
+  return { width, height, pixels };
+}
+
 // Checks a PNG's structure and returns its size: the signature, every
 // chunk's CRC, and IDAT data that inflates to exactly the filtered rows.
 export function checkPng(bytes) {
+  const { width, height } = pngParts(bytes);
+  return { width, height };
+}
+
+// The checked parts of a PNG: size, channels and the inflated filtered rows.
+function pngParts(bytes) {
   assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], "PNG signature");
   const crcTable = Array.from({ length: 256 }, (_, n) => {
     for (let k = 0; k < 8; k++) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
@@ -80,7 +116,8 @@ export function checkPng(bytes) {
   assert.equal(at, bytes.length, "nothing after IEND");
   const channels = { 2: 3, 6: 4 }[colourType];
   assert.ok(channels, `colour type ${colourType}`);
-  assert.equal(inflateSync(Buffer.concat(idat)).length, height * (1 + width * channels), "inflated rows");
-  return { width, height };
+  const data = inflateSync(Buffer.concat(idat));
+  assert.equal(data.length, height * (1 + width * channels), "inflated rows");
+  return { width, height, channels, data };
 }
 
