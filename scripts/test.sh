@@ -29,10 +29,10 @@ CC=clang CXX=clang++ build_targets build/fuzz fuzzers -DCMAKE_BUILD_TYPE=Debug -
 (cd build/fuzz && ctest --output-on-failure -j "$jobs") || status=1
 
 echo "== thread sanitizer (the tests that cross threads)"
-build_targets build/tsan "core_tests agent_tests mcp_tests http_server_tests" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+build_targets build/tsan "core_tests agent_tests mcp_tests http_server_tests events_tests" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DDORVIK_TSAN=ON -DDORVIK_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-for t in core_tests agent_tests mcp_tests http/http_server_tests; do
+for t in core_tests agent_tests mcp_tests http/http_server_tests events/events_tests; do
   "build/tsan/tests/$t" --gtest_brief=1 || status=1
 done
 unset TSAN_OPTIONS
