@@ -103,6 +103,7 @@ TDorvikResponse Invoke(const QString& AName, const QString& AMethodName, const T
     if (auto Refusal = ChooseMethod(Methods, AArgs, AMethodName, Method))
         return *Refusal;
     QVariant Values[MostArguments];
+    QByteArray TypeNames[MostArguments]; // the arguments point into them until the call
     QGenericArgument Arguments[MostArguments];
     for (int I = 0; I < Method.parameterCount(); ++I) {
         int Status = 400;
@@ -112,7 +113,8 @@ TDorvikResponse Invoke(const QString& AName, const QString& AMethodName, const T
             return ErrorResponse(Format(QStringLiteral("Argument %d (%s): %s"), QString::number(I + 1),
                                         Parameter.TypeName, Error),
                                  Status);
-        Arguments[I] = QGenericArgument(Method.parameterTypeName(I).constData(), Values[I].constData());
+        TypeNames[I] = Method.parameterTypeName(I);
+        Arguments[I] = QGenericArgument(TypeNames[I].constData(), Values[I].constData());
     }
     const QMetaType ReturnType = Method.returnMetaType();
     const bool Returns = ReturnType.isValid() && ReturnType.id() != QMetaType::Void;
