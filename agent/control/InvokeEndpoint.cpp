@@ -2,9 +2,9 @@
 
 #include "ComponentPaths.h"
 #include "MainThread.h"
+#include "MethodLookup.h"
 #include "RefName.h"
 #include "SettingsGuard.h"
-#include "Subscriptions.h"
 #include "TypedValues.h"
 #include "ValueRendering.h"
 
@@ -16,11 +16,6 @@ namespace {
 
 // QMetaMethod::invoke takes at most this many.
 constexpr int MostArguments = 10;
-
-bool Invokable(const QMetaMethod& AMethod) {
-    return AMethod.access() == QMetaMethod::Public &&
-           (AMethod.methodType() == QMetaMethod::Slot || AMethod.methodType() == QMetaMethod::Method);
-}
 
 // How well a JSON argument fits a parameter: 2 of its own kind, 1 as text
 // the parameter's conversion reads, 0 not at all.
@@ -51,13 +46,6 @@ QString ArgumentText(const TJson& AArg) {
     return QString::fromStdString(AArg.dump());
 }
 
-QString Candidates(const QList<QMetaMethod>& AMethods) {
-    QStringList Names;
-    for (const QMetaMethod& M : AMethods)
-        Names << SignatureOf(M);
-    return Names.join(QStringLiteral(", "));
-}
-
 // The overload the arguments fit best; a refusal when none or two fit as well.
 std::optional<TDorvikResponse> ChooseMethod(const QList<QMetaMethod>& AMethods, const TJson& AArgs,
                                             const QString& AName, QMetaMethod& AChosen) {
@@ -80,11 +68,11 @@ std::optional<TDorvikResponse> ChooseMethod(const QList<QMetaMethod>& AMethods, 
     if (Best.isEmpty())
         return ErrorResponse(
             Format(QStringLiteral("No overload of %s takes these %d arguments; there are: %s."), AName,
-                   QString::number(AArgs.size()), Candidates(AMethods)),
+                   QString::number(AArgs.size()), SignaturesText(AMethods)),
             400);
     if (Best.size() > 1)
         return ErrorResponse(Format(QStringLiteral("Method %s is ambiguous for these arguments: %s."), AName,
-                                    Candidates(Best)),
+                                    SignaturesText(Best)),
                              400);
     AChosen = Best.first();
     return std::nullopt;
@@ -96,7 +84,7 @@ TDorvikResponse Invoke(const QString& AName, const QString& AMethodName, const T
         return NotFoundResponse(QStringLiteral("component"), AName);
     if (BelongsToAgent(Object))
         return AgentSettingsRefusal();
-    const QList<QMetaMethod> Methods = MethodsNamed(Object, AMethodName, Invokable);
+    const QList<QMetaMethod> Methods = MethodsNamed(Object, AMethodName, IsInvokable);
     if (Methods.isEmpty())
         return NotFoundResponse(QStringLiteral("method"), AMethodName);
     QMetaMethod Method;

@@ -4,6 +4,7 @@
 #include "EventRing.h"
 #include "JsonWriter.h"
 #include "MainThread.h"
+#include "MethodLookup.h"
 #include "ObjectModel.h"
 #include "SettingsGuard.h"
 #include "SignalRelay.h"
@@ -56,9 +57,7 @@ const char* KindName(const QMetaMethod& AMethod) {
 }
 
 bool Listed(const QMetaMethod& AMethod) {
-    return AMethod.methodType() == QMetaMethod::Signal ||
-           (AMethod.access() == QMetaMethod::Public &&
-            (AMethod.methodType() == QMetaMethod::Slot || AMethod.methodType() == QMetaMethod::Method));
+    return AMethod.methodType() == QMetaMethod::Signal || IsInvokable(AMethod);
 }
 
 void WriteMethod(TJsonWriter& W, const QMetaMethod& AMethod) {
@@ -128,14 +127,10 @@ TDorvikResponse Subscribe(const TDorvikParams& AParams) {
         Sender, Signal, [](const QMetaMethod& M) { return M.methodType() == QMetaMethod::Signal; });
     if (Found.isEmpty())
         return NotFoundResponse(QStringLiteral("signal"), Signal);
-    if (Found.size() > 1) {
-        QStringList Candidates;
-        for (const QMetaMethod& M : Found)
-            Candidates << SignatureOf(M);
-        return ErrorResponse(Format(QStringLiteral("Signal %s is ambiguous: give one of %s."), Signal,
-                                    Candidates.join(QStringLiteral(", "))),
-                             400);
-    }
+    if (Found.size() > 1)
+        return ErrorResponse(
+            Format(QStringLiteral("Signal %s is ambiguous: give one of %s."), Signal, SignaturesText(Found)),
+            400);
     TSubscriptionList& List = Subscriptions();
     if (List.ById.size() >= MostSubscriptions)
         return ErrorResponse(Format(QStringLiteral("There are %d subscriptions already - end one first."),
@@ -193,43 +188,6 @@ TDorvikResponse ListSubscriptions() {
 }
 
 } // namespace
-
-QString SignatureOf(const QMetaMethod& AMethod) {
-    return QString::fromLatin1(AMethod.methodSignature());
-}
-
-QList<QMetaMethod> MethodsNamed(const QObject* AObject, const QString& AText,
-                                const std::function<bool(const QMetaMethod&)>& AAccept) {
-    QList<QMetaMethod> Found;
-    const QMetaObject* Class = AObject->metaObject();
-    const QString Text = AText.trimmed();
-    const qsizetype Open = Text.indexOf(u'(');
-    const QByteArray Name = (Open < 0 ? Text : Text.left(Open)).trimmed().toLatin1();
-    // A signature's types compare as types: qint64 is qlonglong to Qt.
-    QList<QByteArray> Types;
-    if (Open >= 0) {
-        const QByteArray Inside = Text.mid(Open + 1).chopped(Text.endsWith(u')') ? 1 : 0).toLatin1();
-        for (const QByteArray& Type : Inside.split(','))
-            if (!Type.trimmed().isEmpty())
-                Types.append(QMetaObject::normalizedType(Type.trimmed().constData()));
-    }
-    const auto TypesFit = [&Types](const QMetaMethod& M) {
-        if (M.parameterCount() != Types.size())
-            return false;
-        for (int I = 0; I < M.parameterCount(); ++I) {
-            const QMetaType Given = QMetaType::fromName(Types[I]);
-            if (Types[I] != M.parameterTypeName(I) && !(Given.isValid() && Given == M.parameterMetaType(I)))
-                return false;
-        }
-        return true;
-    };
-    for (int I = 0; I < Class->methodCount(); ++I) {
-        const QMetaMethod M = Class->method(I);
-        if (AAccept(M) && M.name() == Name && (Open < 0 || TypesFit(M)))
-            Found.append(M);
-    }
-    return Found;
-}
 
 TDorvikResponse HandleSignals(const TDorvikParams& AParams) {
     const QString Name = AParams.Value(QStringLiteral("name"));
