@@ -32,13 +32,6 @@ bool IsWindowOfNote(const QWidget* AWidget) {
     return AWidget->isWindow() && (IsForm(AWidget) || IsContextMenu(AWidget));
 }
 
-TJson WindowNote(const QWidget* AWindow) {
-    return {{"name", Utf8(ParentPath(AWindow))},
-            {"class", Utf8(ClassNameOf(AWindow))},
-            {"caption", Utf8(AWindow->windowTitle())},
-            {"modal", AWindow->windowModality() != Qt::NonModal}};
-}
-
 // Sees every event the application delivers while an operation settles
 // (main thread; the time of the last activity is read from any thread).
 class TSettleWatch final : public QObject {

@@ -31,14 +31,14 @@ public:
         if ((Type == QEvent::Show || Type == QEvent::Hide) && !AEvent->spontaneous() &&
             IsFormObject(AWatched)) {
             const auto* Form = static_cast<const QWidget*>(AWatched);
-            TEventRing::Instance().Append("window", [Form, Type](TJsonWriter& W) {
+            const TJson Note = WindowNote(Form);
+            TEventRing::Instance().Append("window", [&Note, Type](TJsonWriter& W) {
                 W.Key("event");
                 W.String(std::string_view(Type == QEvent::Show ? "shown" : "hidden"));
-                WriteWidget(W, Form);
-                W.Key("caption");
-                W.String(Form->windowTitle());
-                W.Key("modal");
-                W.Bool(Form->isModal());
+                for (auto It = Note.begin(); It != Note.end(); ++It) {
+                    W.Key(It.key());
+                    W.Value(It.value());
+                }
             });
         }
         return false;

@@ -341,6 +341,13 @@ void WriteAreaBounds(TJsonWriter& AWriter, const QWidget* AOwner, const QRect& A
     WriteBounds(AWriter, AOwner, AArea.topLeft(), AArea.size(), AArea.topLeft());
 }
 
+TJson WindowNote(const QWidget* AWindow) {
+    return {{"name", Utf8(ParentPath(AWindow))},
+            {"class", Utf8(ClassNameOf(AWindow))},
+            {"caption", Utf8(AWindow->windowTitle())},
+            {"modal", AWindow->windowModality() != Qt::NonModal}};
+}
+
 TJson ControlBoundsJson(const QWidget* AControl) {
     std::string Text;
     TJsonWriter Writer(Text);

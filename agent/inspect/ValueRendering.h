@@ -74,6 +74,9 @@ void WriteControlBounds(TJsonWriter& AWriter, const QWidget* AControl);
 void WriteAreaBounds(TJsonWriter& AWriter, const QWidget* AOwner, const QRect& AArea);
 // The same as a tree, for answers that are built as one.
 TJson ControlBoundsJson(const QWidget* AControl);
+// A window as the answers that report windows opening and closing name it:
+// name (its path), class, caption, modal.
+TJson WindowNote(const QWidget* AWindow);
 // False as soon as the control or a windowed control above it has no
 // window yet.
 bool HandlesAllocated(const QWidget* AControl);
