@@ -159,10 +159,8 @@ TDorvikResponse Operate(const TItemRequest& R) {
         return *Refusal;
     const TItem& Item = Found.Item;
     const int Column = R.Column >= 0 ? R.Column : TextColumn(Item.View);
-    if (Column >= ColumnCount(Item))
-        return ErrorResponse(Format(QStringLiteral("No such column: %d (columns 0 to %d)"),
-                                    QString::number(Column), QString::number(ColumnCount(Item) - 1)),
-                             404);
+    if (auto Refusal = CheckColumns({Column}, ColumnCount(Item)))
+        return *Refusal;
     if (const QString Reason = ViewRefusal(Target.Control); !Reason.isEmpty())
         return ConflictResponse(QStringLiteral("Control"), R.Name, Reason);
     const QModelIndex Cell = Item.Cell(Column);

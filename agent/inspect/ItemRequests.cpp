@@ -31,12 +31,11 @@ QString ReadColumns(const TDorvikParams& AParams, QList<int>& AColumns) {
     return QString();
 }
 
-std::optional<TDorvikResponse> CheckColumns(const QList<int>& AColumns, const TItem& AParent) {
-    const int Count = AParent.View->model()->columnCount(AParent.Index);
+std::optional<TDorvikResponse> CheckColumns(const QList<int>& AColumns, int ACount) {
     for (const int Column : AColumns)
-        if (Column >= Count)
+        if (Column >= ACount)
             return ErrorResponse(Format(QStringLiteral("No such column: %d (columns 0 to %d)"),
-                                        QString::number(Column), QString::number(Count - 1)),
+                                        QString::number(Column), QString::number(ACount - 1)),
                                  404);
     return std::nullopt;
 }
@@ -56,7 +55,8 @@ std::optional<TDorvikResponse> FindViewItem(const QString& AName, const QString&
         return Refusal;
     if (auto Refusal = FindItem(ATarget, APath, ADeep, AFound))
         return Refusal;
-    return CheckColumns(AColumns, AFound.Item);
+    // The columns of the rows below the item.
+    return CheckColumns(AColumns, AFound.Item.View->model()->columnCount(AFound.Item.Index));
 }
 
 void WriteViewMembers(TJsonWriter& AWriter, const TViewTarget& ATarget) {

@@ -23,8 +23,8 @@ std::optional<TDorvikResponse> FindItemView(const QString& AName, TViewTarget& A
 // columns= as logical column numbers; the refusal text (400), empty when
 // taken or absent.
 QString ReadColumns(const TDorvikParams& AParams, QList<int>& AColumns);
-// 404 for a column the model below AParent does not have.
-std::optional<TDorvikResponse> CheckColumns(const QList<int>& AColumns, const TItem& AParent);
+// 404 for a column past the ACount a model has.
+std::optional<TDorvikResponse> CheckColumns(const QList<int>& AColumns, int ACount);
 
 // The item a parent= or path= text names below the view's root (the root
 // for an empty text), or the 404 that names none.
