@@ -129,15 +129,11 @@ TDorvikResponse HandleBatch(TDorvikAgent& AAgent, const TDorvikContext& C, const
     size_t Run = 0;
     bool Stopped = false;
     for (const TStep& Step : Steps) {
-        if (Step.WaitMs > 0)
-            for (QElapsedTimer Pause; !Pause.isValid() || Pause.elapsed() < Step.WaitMs;) {
-                if (!Pause.isValid())
-                    Pause.start();
-                if (C.Stopping())
-                    break;
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(std::min<qint64>(50, Step.WaitMs - Pause.elapsed())));
-            }
+        // The pause before the step, in slices that notice a stopping server.
+        QElapsedTimer Pause;
+        Pause.start();
+        for (qint64 Left = Step.WaitMs; Left > 0 && !C.Stopping(); Left = Step.WaitMs - Pause.elapsed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(50, Left)));
         if (C.Stopping()) {
             Stopped = true;
             break;
