@@ -36,16 +36,16 @@ bool Lookup(const std::array<TNamed, N>& ATable, const std::string& AName, int& 
     return false;
 }
 
-bool ParsePort(const std::string& AText, int& APort) {
+} // namespace
+
+bool ParseWholeNumber(const std::string& AText, int AMinimum, int AMaximum, int& AValue) {
     int Value = -1;
     const auto [End, Error] = std::from_chars(AText.data(), AText.data() + AText.size(), Value);
-    if (Error != std::errc() || End != AText.data() + AText.size() || Value < 0 || Value > 65535)
+    if (Error != std::errc() || End != AText.data() + AText.size() || Value < AMinimum || Value > AMaximum)
         return false;
-    APort = Value;
+    AValue = Value;
     return true;
 }
-
-} // namespace
 
 bool ParseOpenAreas(const std::string& AText, std::vector<TAreaAccess>& AAreas, std::string& AError) {
     AAreas.clear();
@@ -93,7 +93,8 @@ bool ParseLaunchArguments(const std::vector<std::string>& AArguments, TLaunchOpt
             Value = Argument.substr(Equals + 1);
             HasValue = true;
         }
-        static const std::array<const char*, 5> Known{"--port", "--token", "--bind", "--open", "--file-root"};
+        static const std::array<const char*, 6> Known{"--port", "--token",     "--bind",
+                                                      "--open", "--file-root", "--main-thread-timeout"};
         bool IsKnown = false;
         for (const char* K : Known)
             IsKnown = IsKnown || Name == K;
@@ -109,8 +110,14 @@ bool ParseLaunchArguments(const std::vector<std::string>& AArguments, TLaunchOpt
             Value = AArguments[++I];
         }
         if (Name == "--port") {
-            if (!ParsePort(Value, AOptions.Port)) {
+            if (!ParseWholeNumber(Value, 0, 65535, AOptions.Port)) {
                 AError = "--port needs a number from 0 to 65535, not '" + Value + "'";
+                return false;
+            }
+        } else if (Name == "--main-thread-timeout") {
+            if (!ParseWholeNumber(Value, 0, MaxMainThreadTimeout, AOptions.MainThreadTimeout)) {
+                AError = "--main-thread-timeout needs milliseconds from 0 to " +
+                         std::to_string(MaxMainThreadTimeout) + ", not '" + Value + "'";
                 return false;
             }
         } else if (Value.empty()) {

@@ -25,14 +25,16 @@ constexpr const char* ProbeFileName = "libdorvikprobe.so";
 
 const char* const Usage =
     "usage: dorvik-run [--port N] [--token T] [--bind ADDRESS] [--open AREA[=LEVEL],...]\n"
-    "                  [--file-root DIR] PROGRAM [ARGUMENTS...]\n"
+    "                  [--file-root DIR] [--main-thread-timeout MS] PROGRAM [ARGUMENTS...]\n"
     "  --port N          the agent's port (default 8377; 0 chooses a free one)\n"
     "  --token T         the bearer token (default: a fresh random one, printed here)\n"
     "  --bind ADDRESS    the address to listen on (default 127.0.0.1, loopback only)\n"
     "  --open LIST       areas to open: inspect, control, dataset, files, diagnostic,\n"
     "                    lifecycle, custom; each with =full (default), =readonly or =denied\n"
     "  --file-root DIR   the directory released to /file and /directory (in or below\n"
-    "                    the program's own directory)\n";
+    "                    the program's own directory)\n"
+    "  --main-thread-timeout MS  a request the program's main thread has not taken\n"
+    "                    within MS answers 503 (default 0: it waits as long as it takes)\n";
 
 pid_t Child = 0;
 // What reaches the launcher of these goes on to the program.
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
     setenv(BindVariable, Options.BindAddress.c_str(), 1);
     setenv(OpenVariable, Options.Open.c_str(), 1);
     setenv(FileRootVariable, Options.FileRoot.c_str(), 1);
+    setenv(MainThreadTimeoutVariable, std::to_string(Options.MainThreadTimeout).c_str(), 1);
 
     // Signals that arrive before the child exists are held, then forwarded.
     sigset_t Forwarded, Previous;

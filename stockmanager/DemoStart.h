@@ -11,6 +11,7 @@ namespace Demo {
 struct TStartSettings {
     QString Token;          // the agent's token
     bool NoBrowser = false; // -nobrowser or /nobrowser, case ignored
+    int MainThreadTimeout = 0; // ms a request waits for the main thread; 0: no limit
     QString Error;          // a bad command line, said in one sentence
 };
 

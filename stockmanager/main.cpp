@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     Options.Token = Start.Token;
     Options.PagePort = TPageServer::DefaultPort;
     TMainForm MainForm(&StockData, Options);
+    MainForm.Agent->SetMainThreadTimeout(Start.MainThreadTimeout);
     MainForm.show();
 
     const QString WebRoot = Demo::FindWebRoot(QCoreApplication::applicationDirPath());

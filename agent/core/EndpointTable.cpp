@@ -603,6 +603,17 @@ constexpr TDorvikEndpointShape Rows[] = {
      {},
      {},
      {{"get_tooltip"}}},
+    {"/responsive",
+     {rmGet},
+     arInspect,
+     {},
+     {{"Whether the application's main thread takes work: an empty job is handed to it and waited for"
+        " up to the timeout. Answered at once by the server even while the main thread is stuck, with how"
+        " long the work it runs has run and how long the oldest waiting work has waited."}},
+     {{"timeout", ptInteger, ndOptional, "Milliseconds to wait for the main thread, 1000 when omitted, at"
+        " most 60000"}},
+     {},
+     {{"is_responsive"}}},
 };
 // clang-format on
 

@@ -1,15 +1,19 @@
 #include "MainThread.h"
 
+#include "MainThreadLimit.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -67,8 +71,15 @@ private:
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
+using TClock = std::chrono::steady_clock;
+
+std::int64_t Ticks(TClock::time_point ATime) {
+    return ATime.time_since_epoch().count();
+}
+
 struct TSyncJob {
     const std::function<void()>* Proc = nullptr;
+    TClock::time_point Queued = TClock::now();
     std::exception_ptr Error;
     // Each waiter has its own signal, so a finished job wakes only its caller.
     TFinishedSignal Finished;
@@ -94,9 +105,52 @@ public:
 
     // A drain that was posted but never ran (its event removed, say) would
     // leave every later caller waiting: a waiter that waits long posts again.
-    static void WaitDone(TSyncJob* AJob) {
-        while (!AJob->Finished.WaitFor(std::chrono::seconds(1)))
-            PostDrain();
+    // With a limit, a job the main thread has not taken by then is withdrawn
+    // (false); one it has taken is waited for, however long it runs.
+    bool WaitDone(TSyncJob* AJob, int ALimitMs) {
+        constexpr std::chrono::milliseconds Repost{1000};
+        if (ALimitMs <= 0) {
+            while (!AJob->Finished.WaitFor(Repost))
+                PostDrain();
+            return true;
+        }
+        const auto Deadline = AJob->Queued + std::chrono::milliseconds(ALimitMs);
+        for (;;) {
+            const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now());
+            if (Left.count() <= 0)
+                break;
+            if (AJob->Finished.WaitFor(std::min(Left, Repost)))
+                return true;
+            if (TClock::now() < Deadline)
+                PostDrain();
+        }
+        if (Withdraw(AJob))
+            return false;
+        WaitDone(AJob, 0);
+        return true;
+    }
+
+    // Whether the main thread had not taken AJob yet; it is gone from the
+    // queue then.
+    bool Withdraw(TSyncJob* AJob) {
+        std::lock_guard Lock(FMutex);
+        const auto It = std::find(FJobs.begin(), FJobs.end(), AJob);
+        if (It == FJobs.end())
+            return false;
+        FJobs.erase(It);
+        return true;
+    }
+
+    TMainThreadState State() {
+        const auto Now = TClock::now();
+        TMainThreadState Result;
+        const std::int64_t Since = FRunningSince.load(std::memory_order_relaxed);
+        if (Since != 0)
+            Result.RunningMs = MsBetween(TClock::time_point(TClock::duration(Since)), Now);
+        std::lock_guard Lock(FMutex);
+        if (!FJobs.empty())
+            Result.WaitingMs = MsBetween(FJobs.front()->Queued, Now);
+        return Result;
     }
 
     static void PostDrain();
@@ -141,7 +195,11 @@ public:
     }
 
 private:
-    static void Run(TSyncJob* AJob) {
+    void Run(TSyncJob* AJob) {
+        // A job that a job runs (CheckSynchronize in a long loop) is part of it.
+        const bool Outermost = CallDepth == 0;
+        if (Outermost)
+            FRunningSince.store(Ticks(TClock::now()), std::memory_order_relaxed);
         ++CallDepth;
         try {
             (*AJob->Proc)();
@@ -149,6 +207,12 @@ private:
             AJob->Error = std::current_exception();
         }
         --CallDepth;
+        if (Outermost)
+            FRunningSince.store(0, std::memory_order_relaxed);
+    }
+
+    static double MsBetween(TClock::time_point AFrom, TClock::time_point ATo) {
+        return std::chrono::duration<double, std::milli>(ATo - AFrom).count();
     }
 
 public:
@@ -159,7 +223,11 @@ private:
     std::condition_variable FArrived;
     std::deque<TSyncJob*> FJobs;
     bool FDrainPosted = false;
+    // When the job now running began, in clock ticks; 0: none runs.
+    std::atomic<std::int64_t> FRunningSince{0};
 };
+
+thread_local int LimitMs = 0;
 
 TSyncQueue& SyncQueue() {
     static TSyncQueue Queue;
@@ -191,7 +259,8 @@ void RunSync(const std::function<void()>& AProc) {
     Job.Proc = &AProc;
     if (SyncQueue().Enqueue(&Job))
         TSyncQueue::PostDrain();
-    TSyncQueue::WaitDone(&Job);
+    if (!SyncQueue().WaitDone(&Job, LimitMs))
+        throw EMainThreadTimeout(LimitMs);
     if (Job.Error)
         std::rethrow_exception(Job.Error);
 }
@@ -204,6 +273,36 @@ TDorvikResponse RunSyncResponse(const std::function<TDorvikResponse()>& AFunc) {
 
 bool CheckSynchronize(int AWaitMs) {
     return SyncQueue().Drain(AWaitMs);
+}
+
+TMainThreadLimit::TMainThreadLimit(int AMs) : FOuter(LimitMs) {
+    LimitMs = AMs > 0 ? AMs : 0;
+}
+
+TMainThreadLimit::~TMainThreadLimit() {
+    LimitMs = FOuter;
+}
+
+EMainThreadTimeout::EMainThreadTimeout(int AMs)
+    : std::runtime_error("The application's main thread has not answered for " + std::to_string(AMs) +
+                         " ms."),
+      FMs(AMs) {}
+
+TMainThreadState MainThreadState() {
+    return SyncQueue().State();
+}
+
+bool MainThreadAnswers(int AWithinMs, double& AAnsweredMs) {
+    const auto Start = TClock::now();
+    bool Answered = true;
+    try {
+        const TMainThreadLimit Limit(AWithinMs);
+        RunSync([] {});
+    } catch (const EMainThreadTimeout&) {
+        Answered = false;
+    }
+    AAnsweredMs = std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+    return Answered;
 }
 
 void ForceQueue(std::function<void()> AProc) {

@@ -222,6 +222,16 @@ void TDorvikAgent::SetMaxFileBytes(int AValue) {
     FPrivate->Write(&TSettings::MaxFileBytes, AValue);
 }
 
+int TDorvikAgent::MainThreadTimeout() const {
+    return FPrivate->Read(&TSettings::MainThreadTimeout);
+}
+
+void TDorvikAgent::SetMainThreadTimeout(int AValue) {
+    if (AValue < 0)
+        throw std::invalid_argument("MainThreadTimeout must be 0 (no limit) or a number of milliseconds.");
+    FPrivate->Write(&TSettings::MainThreadTimeout, AValue);
+}
+
 QString TDorvikAgent::DialogFormFilter() const {
     return FPrivate->FDialogs->DialogFilter();
 }

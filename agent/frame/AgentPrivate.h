@@ -38,6 +38,7 @@ public:
         TDorvikProtocols Protocols = TDorvikProtocols(prRest) | prMcp;
         QString FileRoot;
         int MaxFileBytes = 1048576;
+        int MainThreadTimeout = 0;
         bool Encrypted = false;
         bool HasCustomHandler = false;
     };

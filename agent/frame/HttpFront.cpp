@@ -7,6 +7,7 @@
 #include "Encoding.h"
 #include "EventStream.h"
 #include "EventsEndpoint.h"
+#include "MainThreadLimit.h"
 #include "McpServer.h"
 #include "RequestRules.h"
 #include "UrlCodec.h"
@@ -205,6 +206,7 @@ void TDorvikAgentPrivate::HandleCommand(THttpConnection& AConnection, THttpReque
     const std::string PeerIP = AConnection.PeerIP();
     const QString Peer = PeerIP.empty() ? QStringLiteral("?") : QString::fromStdString(PeerIP);
     const TSettings S = Settings();
+    const Dorvik::TMainThreadLimit MainThreadLimit(S.MainThreadTimeout);
     const QString Method = QString::fromStdString(ARequest.Command);
     const QString Path = QString::fromStdString(ARequest.Document);
     const QString RawQuery = QString::fromStdString(ARequest.QueryParams);
@@ -342,6 +344,8 @@ void TDorvikAgentPrivate::WriteResponse(THttpResponseInfo& AResponse, const TDor
         if (!AAllowOrigin.isEmpty())
             AResponse.CustomHeaders.set("Access-Control-Allow-Methods", Dorvik::Utf8(R.AllowedMethods));
     }
+    if (R.RetryAfterSeconds > 0)
+        AResponse.CustomHeaders.set("Retry-After", std::to_string(R.RetryAfterSeconds));
     AResponse.HasBody = true;
     AResponse.ContentBytes.clear();
     AResponse.ContentText.clear();

@@ -17,13 +17,14 @@
 #include "ItemsEndpoint.h"
 #include "KeyEndpoint.h"
 #include "MachineInfo.h"
-#include "MessageLog.h"
 #include "MenuEndpoint.h"
 #include "MenusEndpoint.h"
+#include "MessageLog.h"
 #include "MouseEndpoint.h"
 #include "MoveEndpoints.h"
 #include "OpenApi.h"
 #include "PropertyEndpoint.h"
+#include "ResponsiveEndpoint.h"
 #include "Screenshot.h"
 #include "SnapshotEndpoint.h"
 #include "Subscriptions.h"
@@ -69,6 +70,7 @@ const QHash<QString, TDorvikHandler>& Handlers() {
         {QStringLiteral("/actions"), [](const TDorvikCall& C) { return HandleActions(C.Context, C.Params); }},
         {QStringLiteral("/machine"), [](const TDorvikCall&) { return HandleMachine(); }},
         {QStringLiteral("/time"), [](const TDorvikCall&) { return HandleTime(); }},
+        {QStringLiteral("/responsive"), [](const TDorvikCall& C) { return HandleResponsive(C.Params); }},
         {QStringLiteral("/exceptions"),
          [](const TDorvikCall& C) {
              return C.Agent.ExceptionMonitor()->HandleExceptions(C.Context, C.Method, C.Params);

@@ -7,6 +7,7 @@
 #include "ExceptionMonitor.h"
 #include "JsonWriter.h"
 #include "MainThread.h"
+#include "MainThreadLimit.h"
 #include "McpServer.h"
 #include "ObjectModel.h"
 #include "QuickItems.h"
@@ -149,6 +150,11 @@ TDorvikResponse TDorvikAgent::SafeDispatch(const QString& AMethod, const QString
                                            const TDorvikParams& AParams, const QString& ABody) {
     try {
         return DispatchRequest(AMethod, APath, AParams, ABody);
+    } catch (const Dorvik::EMainThreadTimeout& E) {
+        // Withdrawn, not failed: the client may ask again.
+        TDorvikResponse R = Dorvik::ErrorResponse(QString::fromUtf8(E.what()), 503);
+        R.RetryAfterSeconds = std::max(1, (E.Ms() + 999) / 1000);
+        return R;
     } catch (...) {
         const std::exception_ptr E = std::current_exception();
         const QString Message = Dorvik::ExceptionMessage(E);

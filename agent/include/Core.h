@@ -69,6 +69,7 @@ struct TDorvikResponse {
     QString Text;
     QByteArray Binary; // sent instead of Text when it holds a byte
     QString AllowedMethods;
+    int RetryAfterSeconds = 0; // sent as Retry-After when above 0
 
     static TDorvikResponse Json(const QString& AText, int AStatus);
     static TDorvikResponse Raw(const QByteArray& ABytes, const QString& AContentType);

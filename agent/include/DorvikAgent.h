@@ -51,6 +51,7 @@ class TDorvikAgent : public QObject {
     Q_PROPERTY(bool HoldOnException READ HoldOnException WRITE SetHoldOnException)
     Q_PROPERTY(int HoldIdleTimeout READ HoldIdleTimeout WRITE SetHoldIdleTimeout)
     Q_PROPERTY(QString ExceptionNotifyUrl READ ExceptionNotifyUrl WRITE SetExceptionNotifyUrl)
+    Q_PROPERTY(int MainThreadTimeout READ MainThreadTimeout WRITE SetMainThreadTimeout)
 
 public:
     explicit TDorvikAgent(QObject* AOwner = nullptr);
@@ -117,6 +118,10 @@ public:
     void SetHoldIdleTimeout(int AValue);
     QString ExceptionNotifyUrl() const;
     void SetExceptionNotifyUrl(const QString& AValue);
+    // Milliseconds a request waits for the main thread to take its work
+    // before it answers 503; 0 (the default) waits as long as it takes.
+    int MainThreadTimeout() const;
+    void SetMainThreadTimeout(int AValue);
 
     // Events.
     void SetOnLog(TDorvikLogEvent AHandler);

@@ -6,14 +6,15 @@ using namespace Dorvik;
 
 TEST(EndpointTable, RowsInOrderWithRoutingColumns) {
     const QList<TDorvikEndpointDoc> Table = Endpoints();
-    const char* Paths[] = {
-        "/nop",        "/ping",       "/time",      "/openapi.json", "/machine",       "/components",
-        "/objects",    "/component",  "/actions",   "/screenshot",   "/wait",          "/property",
-        "/focus",      "/action",     "/click",     "/key",          "/window",        "/mouse",
-        "/dialogs",    "/dataset",    "/file",      "/directory",    "/rename",        "/copy",
-        "/exceptions", "/resume",     "/terminate", "/restart",      "/snapshot",      "/find",
-        "/items",      "/items/find", "/item",      "/signals",      "/subscriptions", "/events",
-        "/messages",   "/invoke",     "/batch",     "/menus",        "/menu",          "/tooltip"};
+    const char* Paths[] = {"/nop",        "/ping",       "/time",      "/openapi.json", "/machine",
+                           "/components", "/objects",    "/component", "/actions",      "/screenshot",
+                           "/wait",       "/property",   "/focus",     "/action",       "/click",
+                           "/key",        "/window",     "/mouse",     "/dialogs",      "/dataset",
+                           "/file",       "/directory",  "/rename",    "/copy",         "/exceptions",
+                           "/resume",     "/terminate",  "/restart",   "/snapshot",     "/find",
+                           "/items",      "/items/find", "/item",      "/signals",      "/subscriptions",
+                           "/events",     "/messages",   "/invoke",    "/batch",        "/menus",
+                           "/menu",       "/tooltip",    "/responsive"};
     ASSERT_EQ(Table.size(), int(std::size(Paths)));
     for (int I = 0; I < Table.size(); ++I)
         EXPECT_EQ(Table[I].Path, QString::fromLatin1(Paths[I])) << I;
@@ -43,7 +44,7 @@ TEST(EndpointTable, DescriptionTexts) {
         EXPECT_FALSE(Row.Summary.isEmpty()) << qPrintable(Row.Path);
         WithTools += Row.Tools.isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(WithTools, 40) << "every row but /nop and /openapi.json names tools";
+    EXPECT_EQ(WithTools, 41) << "every row but /nop and /openapi.json names tools";
 }
 
 TEST(EndpointLookups, AreaOf) {

@@ -28,6 +28,12 @@ TEST(StartSettings, TokenAndBrowserSwitchFromCommandLineAndEnvironment) {
         {{"--token"}, nullptr, "kelp", false, "--token needs a value."},
         {{"--token="}, "from-env", "", false, "The token must not be empty."},
         {{"--token", ""}, nullptr, "", false, "The token must not be empty."},
+        {{"--main-thread-timeout"}, nullptr, "kelp", false, "--main-thread-timeout needs a value."},
+        {{"--main-thread-timeout=-1"},
+         nullptr,
+         "kelp",
+         false,
+         "--main-thread-timeout needs a number of milliseconds, 0 for no limit."},
     };
     for (const auto& C : Cases) {
         QProcessEnvironment Environment;
@@ -42,6 +48,17 @@ TEST(StartSettings, TokenAndBrowserSwitchFromCommandLineAndEnvironment) {
             EXPECT_EQ(S.NoBrowser, C.NoBrowser) << qPrintable(Case);
         }
     }
+}
+
+TEST(StartSettings, MainThreadTimeoutFromTheCommandLine) {
+    const QProcessEnvironment None;
+    EXPECT_EQ(Demo::ReadStartSettings({"StockManager"}, None).MainThreadTimeout, 0);
+    EXPECT_EQ(
+        Demo::ReadStartSettings({"StockManager", "--main-thread-timeout", "800"}, None).MainThreadTimeout,
+        800);
+    EXPECT_EQ(Demo::ReadStartSettings({"StockManager", "--main-thread-timeout=0", "-nobrowser"}, None)
+                  .MainThreadTimeout,
+              0);
 }
 
 TEST(StartSettings, WebRootIsFoundUpToTwoLevelsAbove) {

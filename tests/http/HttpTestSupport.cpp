@@ -132,6 +132,14 @@ void TRawClient::Close() {
     FSocket = -1;
 }
 
+void TRawClient::Reset() {
+    if (FSocket >= 0) {
+        const linger abort{1, 0};
+        ::setsockopt(FSocket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    Close();
+}
+
 int TRawClient::Receive(int ATimeoutMs) {
     if (FSocket < 0)
         return -1;

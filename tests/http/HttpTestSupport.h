@@ -48,6 +48,8 @@ public:
     // Half-closes the sending side.
     void ShutdownSend();
     void Close();
+    // Closes with a reset instead of an orderly end.
+    void Reset();
 
     // One reply; AHeadOnly: the reply has no body whatever its headers say.
     std::optional<THttpReply> ReadReply(bool AHeadOnly = false, int ATimeoutMs = WaitMs);

@@ -32,9 +32,9 @@ const std::string ClosedFilesAndLifecycle =
 
 TEST(McpToolTable, EveryToolInTableOrder) {
     const QList<TDorvikMcpTool> Tools = BuildToolTable();
-    ASSERT_EQ(Tools.size(), 56);
+    ASSERT_EQ(Tools.size(), 57);
     EXPECT_EQ(Tools.first().Name, QStringLiteral("ping"));
-    EXPECT_EQ(Tools.last().Name, QStringLiteral("get_tooltip"));
+    EXPECT_EQ(Tools.last().Name, QStringLiteral("is_responsive"));
     const auto Screenshot = FindTool(QStringLiteral("get_screenshot"));
     ASSERT_TRUE(Screenshot);
     EXPECT_EQ(Screenshot->Method, rmGet);
@@ -96,7 +96,7 @@ TEST(McpToolTable, ToolOfAMethod) {
 TEST(McpToolList, DefaultAccessOffersTheToolsOfTheOpenAreas) {
     TDorvikAgent Agent;
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 45u);
+    EXPECT_EQ(Names.size(), 46u);
     for (const char* Missing : {"read_file", "copy_file", "terminate", "restart", "custom"})
         EXPECT_EQ(std::count(Names.begin(), Names.end(), Missing), 0) << Missing;
     EXPECT_TRUE(EndsWith(Instructions(Agent), ClosedFilesAndLifecycle)) << Instructions(Agent);
@@ -123,7 +123,7 @@ TEST(McpToolList, FileToolsWithoutAFileRoot) {
     TDorvikAgent Agent;
     Agent.SetFileAccess(acFull);
     const std::vector<std::string> Names = ToolNames(Agent);
-    EXPECT_EQ(Names.size(), 54u);
+    EXPECT_EQ(Names.size(), 55u);
     EXPECT_TRUE(EndsWith(Instructions(Agent),
                          " FileRoot is empty in this installation, so the file tools answer 404 "
                          "for every path."));
@@ -152,7 +152,7 @@ TEST(McpToolList, CursorIsRefused) {
         A.Json["error"]["message"],
         "Invalid params: unknown cursor - tools/list hands out every tool in one page and never issues one.");
     EXPECT_EQ(McpCall(Agent, McpRequest("tools/list", {{"cursor", nullptr}})).Json["result"]["tools"].size(),
-              45u);
+              46u);
 }
 
 TEST(McpToolList, SchemasAndAnnotations) {

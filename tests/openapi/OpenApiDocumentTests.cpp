@@ -123,7 +123,7 @@ TEST(OpenApiDocument, PathsFollowTheTable) {
     std::vector<std::string> Expected;
     for (const TDorvikEndpointDoc& Row : EndpointTable())
         Expected.push_back(Utf8(Row.Path));
-    ASSERT_EQ(Expected.size(), 42u);
+    ASSERT_EQ(Expected.size(), 43u);
     EXPECT_EQ(Keys(DocumentOf(C)["paths"]), Expected);
 
     C.HasCustomHandler = true;
@@ -263,7 +263,7 @@ TEST(OpenApiDocument, ResponsesPerOperation) {
                   R"({"application/json":{"schema":{"$ref":"#/components/schemas/Answer"}}}})")
             << Where;
     }
-    EXPECT_EQ(Count, 59 + 4) << "every method of the table, then the custom ones";
+    EXPECT_EQ(Count, 60 + 4) << "every method of the table, then the custom ones";
 }
 
 TEST(OpenApiDocument, ParametersAndBodies) {

@@ -62,6 +62,8 @@ TEST(LaunchSettings, CommandLineRefusals) {
         {{"--open", "everything", "p"}, "--open: unknown area 'everything'"},
         {{"--open=files=some", "p"}, "unknown level 'some'"},
         {{"--verbose", "p"}, "unknown option --verbose"},
+        {{"--main-thread-timeout", "-5", "p"}, "--main-thread-timeout needs milliseconds"},
+        {{"--main-thread-timeout=3600001", "p"}, "--main-thread-timeout needs milliseconds"},
         {{
              "--",
          },
@@ -80,7 +82,8 @@ TEST(LaunchSettings, CommandLineValues) {
     TLaunchOptions Options;
     std::string Error;
     ASSERT_TRUE(ParseLaunchArguments({"--port", "0", "--token=abc", "--bind", "0.0.0.0", "--open",
-                                      "files,control=readonly", "--file-root=/srv/x", "prog", "--port", "9"},
+                                      "files,control=readonly", "--file-root=/srv/x", "--main-thread-timeout",
+                                      "2500", "prog", "--port", "9"},
                                      Options, Error))
         << Error;
     EXPECT_EQ(Options.Port, 0);
@@ -88,6 +91,7 @@ TEST(LaunchSettings, CommandLineValues) {
     EXPECT_EQ(Options.BindAddress, "0.0.0.0");
     EXPECT_EQ(Options.Open, "files,control=readonly");
     EXPECT_EQ(Options.FileRoot, "/srv/x");
+    EXPECT_EQ(Options.MainThreadTimeout, 2500);
     // What follows the program is the program's own.
     EXPECT_EQ(Options.Command, (std::vector<std::string>{"prog", "--port", "9"}));
 
@@ -96,6 +100,7 @@ TEST(LaunchSettings, CommandLineValues) {
     EXPECT_EQ(Defaults.Port, 8377);
     EXPECT_EQ(Defaults.BindAddress, "127.0.0.1");
     EXPECT_TRUE(Defaults.Token.empty());
+    EXPECT_EQ(Defaults.MainThreadTimeout, 0);
     EXPECT_EQ(Defaults.Command, (std::vector<std::string>{"--prog", "-x"}));
 }
 

@@ -39,6 +39,13 @@ def test_about_box_answered_in_advance(dorvik_app):
     assert dorvik_app.ping()["formCount"] == 1
 
 
+def test_a_program_at_rest_is_responsive(dorvik_app):
+    answer = dorvik_app.responsive(timeout=2000)
+    assert answer["responsive"] is True
+    assert answer["timeout"] == 2000
+    assert answer["runningMs"] is None
+
+
 def test_dataset_edit_is_read_back(dorvik_app):
     found = dorvik_app.dataset_op(ARTICLES, "locate", {"Number": 1010})
     assert found["found"] is True

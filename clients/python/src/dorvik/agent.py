@@ -54,6 +54,10 @@ class Agent:
     def time(self) -> dict:
         return self._get("/time")
 
+    def responsive(self, timeout=None) -> dict:
+        """Whether the main thread takes work within TIMEOUT ms; answered even while it is stuck."""
+        return self._get("/responsive", timeout=timeout)
+
     def machine(self) -> dict:
         return self._get("/machine")
 
