@@ -263,8 +263,15 @@ void TJsonWriter::Value(const TJson& AValue) {
 
 TJsonAnswer::TJsonAnswer() : FText("{\"ok\":true,\"data\":"), FWriter(FText) {}
 
+TJsonAnswer::TJsonAnswer(std::atomic<std::size_t>* ALastSize) : TJsonAnswer() {
+    FLastSize = ALastSize;
+    FText.reserve(ALastSize->load(std::memory_order_relaxed) + 64);
+}
+
 std::string TJsonAnswer::Text() {
     FText += '}';
+    if (FLastSize)
+        FLastSize->store(FText.size(), std::memory_order_relaxed);
     return std::move(FText);
 }
 

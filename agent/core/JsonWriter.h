@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ private:
 class TJsonAnswer {
 public:
     TJsonAnswer();
+    // ALastSize holds the size of the last answer of its kind and gets this
+    // one's: room for as much is taken at once rather than grown by copies.
+    explicit TJsonAnswer(std::atomic<std::size_t>* ALastSize);
     TJsonAnswer(const TJsonAnswer&) = delete; // its writer points into it
     TJsonAnswer& operator=(const TJsonAnswer&) = delete;
     TJsonWriter& Data() { return FWriter; }
@@ -65,6 +69,7 @@ public:
 private:
     std::string FText;
     TJsonWriter FWriter;
+    std::atomic<std::size_t>* FLastSize = nullptr;
 };
 
 // Whether AValue is a number made by RawJsonNumber.
