@@ -28,6 +28,10 @@ public:
     void EndArray() { Close(']'); }
     // The name of the next member of the open object.
     void Key(std::string_view AName);
+    // The same with the name as KeyText made it, for names written often.
+    void PreparedKey(std::string_view AKeyText);
+    // A name as JSON text: quoted, escaped and followed by the colon.
+    static std::string KeyText(std::string_view AName);
 
     void String(std::string_view AUtf8);
     // Written from UTF-16 as its UTF-8 form would be; an unpaired surrogate
@@ -48,7 +52,7 @@ private:
     void Close(char ABracket);
 
     std::string& FOut;
-    std::vector<bool> FHasItems; // one per open container
+    std::vector<char> FHasItems; // one per open container: whether it has a member yet
     bool FAfterKey = false;
 };
 
