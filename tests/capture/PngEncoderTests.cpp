@@ -90,10 +90,7 @@ TEST(PngEncoder, EveryFilterAndLevelDecodes) {
 TEST(PngEncoder, SlicesJoinIntoOneStream) {
     // Slices cut the filtered rows by bytes: these sizes cut rows at uneven
     // places, and more slices than rows put several inside one row.
-    const struct {
-        const char* Name;
-        QImage Image;
-    } Cases[] = {
+    const TPictureCase Cases[] = {
         {"one row, very wide", Noise(QSize(4099, 1), QImage::Format_RGB32, 21)},
         {"very tall", Noise(QSize(3, 5003), QImage::Format_RGB32, 22)},
         {"very wide", Noise(QSize(20011, 3), QImage::Format_RGB32, 23)},
