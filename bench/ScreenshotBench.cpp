@@ -1,7 +1,8 @@
 // Screenshots of Stock Manager's main form (1120x700): the capture alone,
 // the PNG encoders side by side (Qt's writer, libspng with a low compression
-// level and a cheap filter, the writer on libdeflate that GraphicToPngBytes
-// uses), and the whole GET /screenshot over HTTP on a kept-alive connection.
+// level and a cheap filter, the agent's writer that GraphicToPngBytes uses,
+// on one slice and on slices side by side), and the whole GET /screenshot
+// over HTTP on a kept-alive connection.
 // Each encoder reports its file size as the counter "bytes". Run a Release
 // build: bench_screenshot --benchmark_min_time=1; on a busy machine the CPU
 // column is the fairer one.
@@ -108,26 +109,29 @@ BENCHMARK(BM_Spng)
     ->ArgNames({"level", "filter"})
     ->Unit(benchmark::kMillisecond);
 
-// The writer on libdeflate at a level with one filter (0 none, 1 sub, 2 up).
+// The agent's writer at a zlib level with one filter (0 none, 1 sub, 2 up),
+// in a number of slices side by side.
 void BM_Deflate(benchmark::State& AState) {
     Dorvik::TPngOptions Options;
     Options.Level = int(AState.range(0));
     Options.Filter = Dorvik::TPngFilter(AState.range(1));
+    Options.Parts = int(AState.range(2));
     QByteArray Bytes;
     for (auto _ : AState)
         Bytes = Dorvik::EncodePng(Picture(), Options);
     CountBytes(AState, Bytes.size());
 }
 BENCHMARK(BM_Deflate)
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({1, 2})
-    ->Args({2, 0})
-    ->Args({2, 2})
-    ->Args({4, 0})
-    ->Args({6, 0})
-    ->ArgNames({"level", "filter"})
-    ->Unit(benchmark::kMillisecond);
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 2})
+    ->Args({1, 1, 2})
+    ->Args({1, 2, 2})
+    ->Args({2, 0, 2})
+    ->Args({4, 0, 2})
+    ->Args({6, 0, 2})
+    ->ArgNames({"level", "filter", "parts"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // What the agent uses.
 void BM_GraphicToPngBytes(benchmark::State& AState) {
@@ -136,7 +140,7 @@ void BM_GraphicToPngBytes(benchmark::State& AState) {
         Bytes = Dorvik::GraphicToPngBytes(Picture());
     CountBytes(AState, Bytes.size());
 }
-BENCHMARK(BM_GraphicToPngBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphicToPngBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A kept-alive loopback connection that reads whole answers.
 class TClient {

@@ -138,18 +138,16 @@ bool CheckTargetFile(const TDorvikContext& C, const QString& APath, QString& AFu
     return true;
 }
 
-TDorvikResponse Deliver(const TDorvikContext& C, const TShotRequest& ARequest) {
-    TShot Shot;
-    TDorvikResponse Refusal;
-    if (!TakePicture(ARequest, Shot, Refusal))
-        return Refusal;
-    const QByteArray Bytes = GraphicToPngBytes(Shot.Picture);
+// The answer from the picture, off the main thread: the encoding (in
+// slices side by side), the file and the text need no widget.
+TDorvikResponse Deliver(const TDorvikContext& C, const TShotRequest& ARequest, const TShot& AShot) {
+    const QByteArray Bytes = GraphicToPngBytes(AShot.Picture);
     TJson Data = TJson::object();
-    Data["width"] = Shot.Picture.width();
-    Data["height"] = Shot.Picture.height();
-    Data["clipped"] = Shot.Clipped;
-    if (Shot.Clipped)
-        Data["from"] = Utf8(Shot.From);
+    Data["width"] = AShot.Picture.width();
+    Data["height"] = AShot.Picture.height();
+    Data["clipped"] = AShot.Clipped;
+    if (AShot.Clipped)
+        Data["from"] = Utf8(AShot.From);
     if (!ARequest.FullName.isEmpty()) {
         const long long Size = Bytes.size();
         if (ARequest.MaxBytes > 0 && Size > ARequest.MaxBytes)
@@ -193,7 +191,14 @@ TDorvikResponse HandleScreenshot(const TDorvikContext& C, TDorvikMethod AMethod,
             return Refusal;
     }
     Request.MaxBytes = C.MaxFileBytes;
-    return RunSyncResponse([&C, &Request] { return Deliver(C, Request); });
+    // Only the painting needs the main thread.
+    TShot Shot;
+    TDorvikResponse Refusal;
+    bool Taken = false;
+    RunSync([&] { Taken = TakePicture(Request, Shot, Refusal); });
+    if (!Taken)
+        return Refusal;
+    return Deliver(C, Request, Shot);
 }
 
 } // namespace Dorvik

@@ -1,5 +1,6 @@
 #include "JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace Dorvik {
@@ -152,9 +153,30 @@ void TJsonWriter::Close(char ABracket) {
 
 void TJsonWriter::Key(std::string_view AName) {
     Separate();
-    AppendJsonString(FOut, AName);
-    FOut += ':';
+    // Names are mostly plain ASCII: those go in with one append.
+    if (std::all_of(AName.begin(), AName.end(),
+                    [](char C) { return IsPlainAscii(static_cast<unsigned char>(C)); })) {
+        FOut += '"';
+        FOut += AName;
+        FOut += "\":";
+    } else {
+        AppendJsonString(FOut, AName);
+        FOut += ':';
+    }
     FAfterKey = true;
+}
+
+void TJsonWriter::PreparedKey(std::string_view AKeyText) {
+    Separate();
+    FOut += AKeyText;
+    FAfterKey = true;
+}
+
+std::string TJsonWriter::KeyText(std::string_view AName) {
+    std::string Text;
+    AppendJsonString(Text, AName);
+    Text += ':';
+    return Text;
 }
 
 void TJsonWriter::String(std::string_view AUtf8) {
@@ -263,8 +285,15 @@ void TJsonWriter::Value(const TJson& AValue) {
 
 TJsonAnswer::TJsonAnswer() : FText("{\"ok\":true,\"data\":"), FWriter(FText) {}
 
+TJsonAnswer::TJsonAnswer(std::atomic<std::size_t>* ALastSize) : TJsonAnswer() {
+    FLastSize = ALastSize;
+    FText.reserve(ALastSize->load(std::memory_order_relaxed) + 64);
+}
+
 std::string TJsonAnswer::Text() {
     FText += '}';
+    if (FLastSize)
+        FLastSize->store(FText.size(), std::memory_order_relaxed);
     return std::move(FText);
 }
 

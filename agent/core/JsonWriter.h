@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ public:
     void EndArray() { Close(']'); }
     // The name of the next member of the open object.
     void Key(std::string_view AName);
+    // The same with the name as KeyText made it, for names written often.
+    void PreparedKey(std::string_view AKeyText);
+    // A name as JSON text: quoted, escaped and followed by the colon.
+    static std::string KeyText(std::string_view AName);
 
     void String(std::string_view AUtf8);
     // Written from UTF-16 as its UTF-8 form would be; an unpaired surrogate
@@ -47,7 +52,7 @@ private:
     void Close(char ABracket);
 
     std::string& FOut;
-    std::vector<bool> FHasItems; // one per open container
+    std::vector<char> FHasItems; // one per open container: whether it has a member yet
     bool FAfterKey = false;
 };
 
@@ -55,6 +60,9 @@ private:
 class TJsonAnswer {
 public:
     TJsonAnswer();
+    // ALastSize holds the size of the last answer of its kind and gets this
+    // one's: room for as much is taken at once rather than grown by copies.
+    explicit TJsonAnswer(std::atomic<std::size_t>* ALastSize);
     TJsonAnswer(const TJsonAnswer&) = delete; // its writer points into it
     TJsonAnswer& operator=(const TJsonAnswer&) = delete;
     TJsonWriter& Data() { return FWriter; }
@@ -65,6 +73,7 @@ public:
 private:
     std::string FText;
     TJsonWriter FWriter;
+    std::atomic<std::size_t>* FLastSize = nullptr;
 };
 
 // Whether AValue is a number made by RawJsonNumber.

@@ -2,11 +2,14 @@
 
 #include "ComponentPaths.h"
 #include "DatasetJson.h"
+#include "DatasetRows.h"
 #include "FieldWriting.h"
+#include "JsonWriter.h"
 #include "MainThread.h"
 
 #include "DataSet.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,58 +31,6 @@ bool HasCurrentRecord(const TDataSet& ADataSet) {
 
 TDorvikResponse DatasetConflict(const QString& AName, const QString& AReason) {
     return ConflictResponse(QStringLiteral("Dataset"), AName, AReason);
-}
-
-// Goes back to the remembered record and lets the bound controls update
-// again, the latter also when going back fails.
-void RestoreCursor(TDataSet& ADataSet, TBookmark& AMark) {
-    try {
-        if (ADataSet.BookmarkValid(AMark))
-            ADataSet.GotoBookmark(AMark);
-    } catch (...) {
-        ADataSet.FreeBookmark(AMark);
-        ADataSet.EnableControls();
-        throw;
-    }
-    ADataSet.FreeBookmark(AMark);
-    ADataSet.EnableControls();
-}
-
-// Walks the rows with the bound controls quiet and returns to the record
-// the application stood on, also when reading fails.
-TJson ReadRows(TDataSet& ADataSet, int ASkip, int ACap, bool& ATruncated) {
-    TJson Rows = TJson::array();
-    TBookmark Mark = ADataSet.GetBookmark();
-    ADataSet.DisableControls();
-    try {
-        ADataSet.First();
-        for (int I = 0; I < ASkip && !ADataSet.Eof(); ++I)
-            ADataSet.Next();
-        const QList<TField*> Fields = ADataSet.FieldList();
-        std::vector<std::string> Names;
-        for (const TField* Field : Fields)
-            Names.push_back(Utf8(Field->FieldName()));
-        while (!ADataSet.Eof()) {
-            if (ACap > 0 && static_cast<int>(Rows.size()) >= ACap) {
-                ATruncated = true;
-                break;
-            }
-            TJson Row = TJson::object();
-            for (qsizetype I = 0; I < Fields.size(); ++I)
-                Row[Names[I]] = FieldToJson(*Fields[I]);
-            Rows.push_back(std::move(Row));
-            ADataSet.Next();
-        }
-    } catch (...) {
-        try {
-            RestoreCursor(ADataSet, Mark);
-        } catch (...) {
-            // The first failure is the one to report.
-        }
-        throw;
-    }
-    RestoreCursor(ADataSet, Mark);
-    return Rows;
 }
 
 int WholeNumberParam(const TDorvikParams& AParams, const QString& AName) {
@@ -177,6 +128,43 @@ std::optional<TDorvikResponse> RunOp(TDataSet& ADataSet, const TOpRequest& R, bo
     return std::nullopt;
 }
 
+// The rows written into the answer as they are read, after the header's
+// members: no tree of values for thousands of rows.
+TDorvikResponse RowsAnswer(TDataSet& ADataSet, int ASkip, int ACap) {
+    static std::atomic<std::size_t> LastSize{0};
+    TJsonAnswer Answer(&LastSize);
+    TJsonWriter& W = Answer.Data();
+    W.BeginObject();
+    const TJson Header = DatasetHeader(ADataSet);
+    for (auto It = Header.begin(); It != Header.end(); ++It) {
+        W.Key(It.key());
+        W.Value(It.value());
+    }
+    W.Key("rows");
+    W.BeginArray();
+    const TRowMembers Members(ADataSet.FieldList());
+    bool Truncated = false;
+    const int Count = ForEachRow(ADataSet, ASkip, ACap, Truncated, [&](const QList<TField*>& AFields) {
+        W.BeginObject();
+        for (const TRowMembers::TMember& M : Members.List) {
+            W.Key(M.Name);
+            WriteField(W, *AFields[M.Field]);
+        }
+        W.EndObject();
+    });
+    W.EndArray();
+    W.Key("count");
+    W.Integer(Count);
+    if (ASkip > 0) {
+        W.Key("skip");
+        W.Integer(ASkip);
+    }
+    W.Key("truncated");
+    W.Bool(Truncated);
+    W.EndObject();
+    return Answer.Response(200);
+}
+
 } // namespace
 
 bool FindDataset(const QString& AName, TDataSet*& ADataSet, TDorvikResponse& ARefusal) {
@@ -212,20 +200,12 @@ TDorvikResponse HandleDataset(const TDorvikContext& AContext, const TDorvikParam
                 Format(QStringLiteral("is being edited (%s) - reading the rows would post or cancel that "
                                       "edit; ask for at=current, or again once it is posted"),
                        Db::StateName(DataSet->State())));
-        TJson Data = DatasetHeader(*DataSet);
         if (AtCurrent) {
+            TJson Data = DatasetHeader(*DataSet);
             Data["record"] = RecordToJson(*DataSet);
             return OkResponse(Data, 200);
         }
-        bool Truncated = false;
-        TJson Rows = ReadRows(*DataSet, Skip, Cap, Truncated);
-        const auto Count = Rows.size();
-        Data["rows"] = std::move(Rows);
-        Data["count"] = Count;
-        if (Skip > 0)
-            Data["skip"] = Skip;
-        Data["truncated"] = Truncated;
-        return OkResponse(Data, 200);
+        return RowsAnswer(*DataSet, Skip, Cap);
     });
 }
 

@@ -3,8 +3,12 @@
 // value, the current record. Main thread only.
 
 #include "Json.h"
+#include "JsonWriter.h"
 
 #include "DataSet.h"
+
+#include <string>
+#include <vector>
 
 namespace Dorvik {
 
@@ -12,9 +16,22 @@ namespace Dorvik {
 // text), true/false, a date or time text, "(binary, N bytes)", or the field's
 // text; a field whose read throws gives "(error: " + message + ")".
 TJson FieldToJson(const TField& AField);
+// The same value written in place.
+void WriteField(TJsonWriter& AWriter, const TField& AField);
 // Every field of the current record by name, in field order; an empty
 // object without a current record.
 TJson RecordToJson(const TDataSet& ADataSet);
+// The members of a row's object: each name once, where its first field
+// stands, with the value of its last field, as an object of name to value
+// keeps them.
+struct TRowMembers {
+    struct TMember {
+        std::string Name;
+        qsizetype Field; // in the field list
+    };
+    explicit TRowMembers(const QList<TField*>& AFields);
+    std::vector<TMember> List;
+};
 // name, class, state, recordCount, bof, eof, sequenced, row (when
 // sequenced), fields.
 TJson DatasetHeader(const TDataSet& ADataSet);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 
 namespace Dorvik {
 
@@ -166,8 +167,9 @@ QString StepName(const QObject* AComponent) {
         N = UnnamedIndex(AComponent, Parent, true);
     else if (const QObject* Owner = OwnerOf(AComponent))
         N = UnnamedIndex(AComponent, Owner, false);
-    return QStringLiteral("(") + ClassNameOf(AComponent) + QStringLiteral(")[") + QString::number(N) +
-           QStringLiteral("]");
+    // Built in one piece: a tree names thousands of unnamed controls.
+    return QLatin1Char('(') % QLatin1StringView(AComponent->metaObject()->className()) % QLatin1String(")[") %
+           QString::number(N) % QLatin1Char(']');
 }
 
 QString OwnerPath(const QObject* AComponent) {
@@ -184,10 +186,10 @@ QString OwnerPath(const QObject* AComponent) {
     QString Result = Step;
     const QObject* Owner = OwnerOf(AComponent);
     if (Owner && Owner != ApplicationObject()) {
-        Result = OwnerPath(Owner) + u'.' + Step;
+        Result = OwnerPath(Owner) % QLatin1Char('.') % Step;
     } else if (!Owner && IsControl(AComponent)) {
         if (const QWidget* Parent = ParentOf(static_cast<const QWidget*>(AComponent)))
-            Result = OwnerPath(Parent) + u'.' + Step;
+            Result = OwnerPath(Parent) % QLatin1Char('.') % Step;
     }
     if (ActiveCache)
         ActiveCache->OwnerPaths.insert(AComponent, Result);
@@ -203,7 +205,8 @@ QString ParentPath(const QWidget* AControl) {
             return It.value();
     }
     const QWidget* Parent = ParentOf(AControl);
-    const QString Result = Parent ? ParentPath(Parent) + u'.' + StepName(AControl) : StepName(AControl);
+    const QString Result =
+        Parent ? QString(ParentPath(Parent) % QLatin1Char('.') % StepName(AControl)) : StepName(AControl);
     if (ActiveCache)
         ActiveCache->ParentPaths.insert(AControl, Result);
     return Result;

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Dorvik {
 
@@ -242,8 +243,9 @@ bool AnyFormMatches(const QObject* AForm, const QString& AName) {
 TDorvikResponse HandleComponents(const TDorvikContext& C, const TDorvikParams& AParams) {
     const TTreeRequest Request = ReadTreeRequest(C, AParams);
     return RunSyncResponse([&Request] {
+        static std::atomic<std::size_t> LastSize{0};
         TPathCacheScope Cache;
-        TJsonAnswer Answer;
+        TJsonAnswer Answer(&LastSize);
         TJsonWriter& W = Answer.Data();
         TTreeWriter Tree(Request, W);
         const QWidget* Active = ActiveForm();
@@ -296,7 +298,8 @@ TDorvikResponse HandleObjects(const TDorvikContext& C, const TDorvikParams& APar
             Roots.append(Form);
         Roots.append(DataModules());
         Roots.append(ApplicationComponents());
-        TJsonAnswer Answer;
+        static std::atomic<std::size_t> LastSize{0};
+        TJsonAnswer Answer(&LastSize);
         TCatalogue Catalogue(Options, Answer.Data());
         for (QObject* Root : Roots)
             if (Owner.isEmpty() || SameText(NodeName(Root), Owner) || SameText(ClassNameOf(Root), Owner))

@@ -25,8 +25,9 @@ QString MaskedSecret(const QString& AValue) {
 
 QVariant MaskedIfSecret(const TDorvikInstance& AInstance, const TDorvikProperty& AProperty,
                         const QVariant& AValue) {
-    if (AInstance.IsValue() || !qobject_cast<const TDorvikAgent*>(AInstance.Object()) ||
-        !IsSecretSettingName(AProperty.Name))
+    // The name first: it rules out nearly every property of a tree at once.
+    if (AInstance.IsValue() || !IsSecretSettingName(AProperty.Name) ||
+        !qobject_cast<const TDorvikAgent*>(AInstance.Object()))
         return AValue;
     return QVariant(MaskedSecret(AValue.toString()));
 }

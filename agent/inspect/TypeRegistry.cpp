@@ -364,6 +364,21 @@ TDorvikKind KindOf(QMetaType AType, bool AIsEnum, bool AIsFlag) {
 }
 
 qint64 OrdinalOf(const QVariant& AValue) {
+    // The common whole numbers read directly, without the conversion's lookup.
+    switch (AValue.metaType().id()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(AValue.constData());
+    case QMetaType::UInt:
+        return *static_cast<const uint*>(AValue.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(AValue.constData());
+    case QMetaType::Short:
+        return *static_cast<const short*>(AValue.constData());
+    case QMetaType::UShort:
+        return *static_cast<const ushort*>(AValue.constData());
+    default:
+        break;
+    }
     bool Ok = false;
     const qint64 Result = AValue.toLongLong(&Ok);
     if (Ok)

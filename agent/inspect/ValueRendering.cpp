@@ -192,8 +192,10 @@ TPropertiesWriter::MembersOf(const TDorvikInstance& AInstance, const QList<TDorv
         std::string Key = Name;
         std::transform(Key.begin(), Key.end(), Key.begin(),
                        [](char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; });
-        if (Taken.insert(std::move(Key)).second)
-            Shown.Members.push_back({I, std::move(Name)});
+        if (Taken.insert(std::move(Key)).second) {
+            std::string Text = TJsonWriter::KeyText(Name);
+            Shown.Members.push_back({I, std::move(Name), std::move(Text)});
+        }
     }
     return Shown.Members;
 }
@@ -227,7 +229,7 @@ void TPropertiesWriter::Write(TJsonWriter& AWriter, const TDorvikInstance& AInst
             if (AMeta && AMeta->is_object())
                 AMeta->erase(M.Name);
         }
-        AWriter.Key(M.Name);
+        AWriter.PreparedKey(M.Key);
         if (Lines.is_array())
             AWriter.Value(Lines);
         else

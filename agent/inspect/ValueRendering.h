@@ -47,6 +47,7 @@ private:
     struct TMember {
         qsizetype Index; // in the property list
         std::string Name;
+        std::string Key; // the name as the writer's key text
     };
     struct TShown {
         QList<TDorvikProperty> Properties; // what the members were chosen from

@@ -87,6 +87,27 @@ TEST(PngEncoder, EveryFilterAndLevelDecodes) {
         }
 }
 
+TEST(PngEncoder, SlicesJoinIntoOneStream) {
+    // Slices cut the filtered rows by bytes: these sizes cut rows at uneven
+    // places, and more slices than rows put several inside one row.
+    const TPictureCase Cases[] = {
+        {"one row, very wide", Noise(QSize(4099, 1), QImage::Format_RGB32, 21)},
+        {"very tall", Noise(QSize(3, 5003), QImage::Format_RGB32, 22)},
+        {"very wide", Noise(QSize(20011, 3), QImage::Format_RGB32, 23)},
+        {"odd size", Noise(QSize(333, 77), QImage::Format_RGB32, 24)},
+        {"alpha", Noise(QSize(41, 29), QImage::Format_ARGB32, 25)},
+        {"one pixel", Noise(QSize(1, 1), QImage::Format_RGB32, 26)},
+        {"window-like", Drawing(QSize(1121, 701))},
+    };
+    for (const auto& C : Cases)
+        for (TPngFilter Filter : {TPngFilter::None, TPngFilter::Sub, TPngFilter::Up})
+            for (int Parts : {1, 2, 3, 7, 64}) {
+                const QByteArray Png = EncodePng(C.Image, {1, Filter, Parts});
+                EXPECT_TRUE(PngCheck::DecodesTo(Png, C.Image))
+                    << C.Name << ", filter " << int(Filter) << ", " << Parts << " slices";
+            }
+}
+
 TEST(PngEncoder, FlatPicturesStaySmall) {
     // A window is mostly flat: its file is a small fraction of its pixels.
     const QImage Window = Drawing(QSize(1120, 700));
