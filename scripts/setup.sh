@@ -13,7 +13,7 @@ packages=(
   libboost1.81-dev libssl-dev
   nlohmann-json3-dev
   libxtst-dev x11-utils
-  libdeflate-dev libspng-dev
+  libdeflate-dev libspng-dev zlib1g-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox
