@@ -237,7 +237,8 @@ void Perform(TSession& S, const TGesture& G) {
         TQuery Query = {{"ref", Under->Ref},
                         {"x", std::to_string(G.At.X - Under->Bounds.X)},
                         {"y", std::to_string(G.At.Y - Under->Bounds.Y)},
-                        {"button", G.Button}};
+                        {"button", G.Button},
+                        {"async", "true"}};
         if (G.Double)
             Query.emplace_back("double", "true");
         if (!G.Modifiers.empty())

@@ -36,6 +36,11 @@ void RunStep(TAgentLink::TConnection& AConnection, std::chrono::milliseconds ATi
     AConnection.Context.run();
 }
 
+class ETimedOut : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 void Check(const beast::error_code& AError, const char* AStep) {
     if (AError)
         throw std::runtime_error(std::string(AStep) + " failed: " + AError.message());
@@ -97,6 +102,10 @@ TAgentAnswer TAgentLink::Exchange(const std::string& AMethod, const std::string&
     RunStep(C, Timeout);
     if (Error) {
         FConnection.reset();
+        // A request that took too long may have been carried out: it is not
+        // sent again.
+        if (Error == beast::error::timeout)
+            throw ETimedOut("The agent did not answer within " + std::to_string(Timeout.count()) + " ms");
         Check(Error, "Talking to the agent");
     }
     if (!Response.keep_alive())
@@ -115,6 +124,8 @@ TAgentAnswer TAgentLink::Request(const std::string& AMethod, const std::string& 
     const bool Reused = FConnection != nullptr;
     try {
         return Exchange(AMethod, Target, ABody);
+    } catch (const ETimedOut&) {
+        throw;
     } catch (const std::runtime_error&) {
         if (!Reused)
             throw;

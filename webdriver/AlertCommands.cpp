@@ -68,7 +68,7 @@ TJson Answer(TCall& C, bool AAccept) {
     const TXmlNode* Button = AAccept ? ButtonNamed(Dialog, AcceptNames, std::size(AcceptNames))
                                      : ButtonNamed(Dialog, DismissNames, std::size(DismissNames));
     if (Button)
-        C.Session->Link.Call("POST", "/click", {{"ref", Button->Ref}});
+        C.Session->Link.Call("POST", "/click", {{"ref", Button->Ref}, {"async", "true"}});
     else
         C.Session->Link.Call("POST", "/key", {{"ref", Dialog.Ref}, {"key", AAccept ? "Return" : "Escape"}});
     return nullptr;

@@ -106,6 +106,7 @@ const TCommandTable& Commands() {
         AddElementCommands(T);
         AddActionCommands(T);
         AddAlertCommands(T);
+        AddScriptCommands(T);
         return T;
     }();
     return Table;

@@ -58,6 +58,7 @@ void AddFindCommands(TCommandTable& ATable);
 void AddElementCommands(TCommandTable& ATable);
 void AddActionCommands(TCommandTable& ATable);
 void AddAlertCommands(TCommandTable& ATable);
+void AddScriptCommands(TCommandTable& ATable);
 
 // Every command of this driver.
 const TCommandTable& Commands();

@@ -27,7 +27,9 @@ std::unique_ptr<TXmlNode> Interactable(TCall& C) {
 
 TJson Click(TCall& C) {
     const std::unique_ptr<TXmlNode> Node = Interactable(C);
-    C.Session->Link.Call("POST", "/click", {{"ref", Node->Ref}});
+    // After the answer: a click that opens a modal dialog must not hold the
+    // request (the dialog is then answered through the alert commands).
+    C.Session->Link.Call("POST", "/click", {{"ref", Node->Ref}, {"async", "true"}});
     return nullptr;
 }
 

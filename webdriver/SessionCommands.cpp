@@ -74,9 +74,8 @@ void AddSessionCommands(TCommandTable& T) {
     T.Add("GET", "/session/{sessionId}/url", Url);
     for (const char* Path :
          {"/session/{sessionId}/url", "/session/{sessionId}/back", "/session/{sessionId}/forward",
-          "/session/{sessionId}/refresh", "/session/{sessionId}/execute/sync",
-          "/session/{sessionId}/execute/async", "/session/{sessionId}/frame",
-          "/session/{sessionId}/frame/parent", "/session/{sessionId}/cookie"})
+          "/session/{sessionId}/refresh", "/session/{sessionId}/frame", "/session/{sessionId}/frame/parent",
+          "/session/{sessionId}/cookie"})
         T.Add("POST", Path, Unsupported);
     T.Add("GET", "/session/{sessionId}/cookie", Unsupported);
     T.Add("DELETE", "/session/{sessionId}/cookie", Unsupported);
