@@ -13,7 +13,8 @@ namespace {
 
 using TJson = nlohmann::json;
 
-const char* const AcceptNames[] = {"OK", "Yes", "Yes to All", "Open", "Save", "Apply", "Retry", "Close"};
+const char* const AcceptNames[] = {"OK",   "Yes",   "Yes to All", "Create", "Open",
+                                   "Save", "Apply", "Retry",      "Close"};
 const char* const DismissNames[] = {"Cancel", "No", "No to All", "Abort", "Close", "Ignore"};
 
 std::string Plain(std::string ACaption) {

@@ -3,6 +3,7 @@
 
 #include "CommandTable.h"
 #include "Errors.h"
+#include "MenuElements.h"
 #include "WebDriverKeys.h"
 
 namespace WebDriver {
@@ -26,6 +27,10 @@ std::unique_ptr<TXmlNode> Interactable(TCall& C) {
 }
 
 TJson Click(TCall& C) {
+    if (IsMenuId(C.Param("elementId"))) {
+        ChooseMenuEntry(*C.Session, C.Param("elementId"));
+        return nullptr;
+    }
     const std::unique_ptr<TXmlNode> Node = Interactable(C);
     // After the answer: a click that opens a modal dialog must not hold the
     // request (the dialog is then answered through the alert commands).

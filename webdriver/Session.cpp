@@ -38,9 +38,12 @@ std::string TSession::CurrentWindow() {
 std::unique_ptr<TXmlNode> TSession::WindowTree() {
     const std::string Window = CurrentWindow();
     try {
-        return BuildTree(
+        auto Tree = BuildTree(
             Link.Call("GET", "/snapshot", {{"form", Window}, {"filter", "all"}, {"format", "elements"}})
                 .value("elements", TJson::array()));
+        for (const auto& Form : Tree->Children)
+            AddMenuEntries(*this, *Form);
+        return Tree;
     } catch (const EWebDriverError& E) {
         if (E.Code() == StaleElement || E.Code() == NoSuchElement)
             throw EWebDriverError(NoSuchWindow, E.what());
@@ -49,12 +52,22 @@ std::unique_ptr<TXmlNode> TSession::WindowTree() {
 }
 
 std::unique_ptr<TXmlNode> TSession::ElementTree(const std::string& ARef) {
+    if (IsMenuId(ARef)) {
+        auto Document = std::make_unique<TXmlNode>();
+        Document->Tag = "document";
+        auto Entry = MenuElement(*this, ARef);
+        Entry->Parent = Document.get();
+        Document->Children.push_back(std::move(Entry));
+        return Document;
+    }
     return BuildTree(
         Link.Call("GET", "/snapshot", {{"root", ARef}, {"filter", "all"}, {"format", "elements"}})
             .value("elements", TJson::array()));
 }
 
 std::unique_ptr<TXmlNode> TSession::Element(const std::string& ARef) {
+    if (IsMenuId(ARef))
+        return MenuElement(*this, ARef);
     auto Document =
         BuildTree(Link.Call("GET", "/snapshot", {{"root", ARef}, {"depth", "0"}, {"format", "elements"}})
                       .value("elements", TJson::array()));

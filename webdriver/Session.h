@@ -5,6 +5,7 @@
 
 #include "AgentLink.h"
 #include "Capabilities.h"
+#include "MenuElements.h"
 #include "Program.h"
 #include "XmlTree.h"
 
@@ -30,6 +31,7 @@ public:
     // One command at a time: the protocol's commands of a session follow
     // each other.
     std::mutex Lock;
+    TMenuIds MenuIds;
 
     // The current window's handle (a form's ref), checked to be open: no
     // such window when it has closed.
