@@ -12,20 +12,17 @@ namespace {
 // Keys with a name that the agent's key= and Qt's key sequences both read.
 const std::map<char32_t, const char*>& NamedKeys() {
     static const std::map<char32_t, const char*> Table = {
-        {0xE002, "Help"},   {0xE003, "Backspace"}, {0xE004, "Tab"},    {0xE005, "Clear"},
-        {0xE006, "Return"}, {0xE007, "Enter"},     {0xE00B, "Pause"},  {0xE00C, "Escape"},
-        {0xE00D, "Space"},  {0xE00E, "PgUp"},      {0xE00F, "PgDown"}, {0xE010, "End"},
-        {0xE011, "Home"},   {0xE012, "Left"},      {0xE013, "Up"},     {0xE014, "Right"},
-        {0xE015, "Down"},   {0xE016, "Insert"},    {0xE017, "Delete"}, {0xE018, ";"},
-        {0xE019, "="},      {0xE01A, "0"},         {0xE01B, "1"},      {0xE01C, "2"},
-        {0xE01D, "3"},      {0xE01E, "4"},         {0xE01F, "5"},      {0xE020, "6"},
-        {0xE021, "7"},      {0xE022, "8"},         {0xE023, "9"},      {0xE024, "*"},
-        {0xE025, "+"},      {0xE026, ","},         {0xE027, "-"},      {0xE028, "."},
-        {0xE029, "/"},      {0xE031, "F1"},        {0xE032, "F2"},     {0xE033, "F3"},
-        {0xE034, "F4"},     {0xE035, "F5"},        {0xE036, "F6"},     {0xE037, "F7"},
-        {0xE038, "F8"},     {0xE039, "F9"},        {0xE03A, "F10"},    {0xE03B, "F11"},
-        {0xE03C, "F12"},    {0xE040, "Zenkaku"},   {0xE054, "PgUp"},   {0xE055, "PgDown"},
-        {0xE056, "End"},    {0xE057, "Home"},      {0xE058, "Left"},   {0xE059, "Up"},
+        {0xE002, "Help"},   {0xE003, "Backspace"}, {0xE004, "Tab"},    {0xE005, "Clear"},  {0xE006, "Return"},
+        {0xE007, "Enter"},  {0xE00B, "Pause"},     {0xE00C, "Escape"}, {0xE00D, "Space"},  {0xE00E, "PgUp"},
+        {0xE00F, "PgDown"}, {0xE010, "End"},       {0xE011, "Home"},   {0xE012, "Left"},   {0xE013, "Up"},
+        {0xE014, "Right"},  {0xE015, "Down"},      {0xE016, "Insert"}, {0xE017, "Delete"}, {0xE018, ";"},
+        {0xE019, "="},      {0xE01A, "0"},         {0xE01B, "1"},      {0xE01C, "2"},      {0xE01D, "3"},
+        {0xE01E, "4"},      {0xE01F, "5"},         {0xE020, "6"},      {0xE021, "7"},      {0xE022, "8"},
+        {0xE023, "9"},      {0xE024, "*"},         {0xE025, "+"},      {0xE026, ","},      {0xE027, "-"},
+        {0xE028, "."},      {0xE029, "/"},         {0xE031, "F1"},     {0xE032, "F2"},     {0xE033, "F3"},
+        {0xE034, "F4"},     {0xE035, "F5"},        {0xE036, "F6"},     {0xE037, "F7"},     {0xE038, "F8"},
+        {0xE039, "F9"},     {0xE03A, "F10"},       {0xE03B, "F11"},    {0xE03C, "F12"},    {0xE054, "PgUp"},
+        {0xE055, "PgDown"}, {0xE056, "End"},       {0xE057, "Home"},   {0xE058, "Left"},   {0xE059, "Up"},
         {0xE05A, "Right"},  {0xE05B, "Down"},      {0xE05C, "Insert"}, {0xE05D, "Delete"},
     };
     return Table;

@@ -367,9 +367,13 @@ struct TPath : TExpr {
             if (First.Kind != TValue::vkNodes)
                 throw EXPathError("XPath: a path goes on from a node set only");
             Current = First.Nodes;
-        } else {
-            Current.push_back(Absolute ? TItem{C.Document, nullptr} : C.Item);
+        } else if (!Absolute) {
+            Current.push_back(C.Item);
         }
+        // An absolute path starts above the document element, whose only
+        // child it is (an empty item stands for that root).
+        if (Absolute)
+            Current.push_back(TItem{});
         for (const TStep& Step : Steps) {
             std::set<TItem> Seen;
             std::vector<TItem> Next;
@@ -377,7 +381,13 @@ struct TPath : TExpr {
                 if (From.Value)
                     continue; // attributes have no axes of their own here
                 std::vector<TItem> Items;
-                if (Step.Test == "text()") {
+                if (!From.Node) {
+                    if (Step.Axis == axChild || Step.Axis == axDescendant || Step.Axis == axDescendantOrSelf)
+                        Items.push_back({C.Document, nullptr});
+                    if (Step.Axis == axDescendant || Step.Axis == axDescendantOrSelf)
+                        Descendants(C.Document, Items);
+                    std::erase_if(Items, [&Step](const TItem& I) { return !Matches(Step, I); });
+                } else if (Step.Test == "text()") {
                     if (Step.Axis == axChild)
                         for (const auto& Attribute : From.Node->Attributes)
                             if (Attribute.first == "text" && !Attribute.second.empty())
@@ -402,6 +412,7 @@ struct TPath : TExpr {
             }
             Current = std::move(Next);
         }
+        std::erase_if(Current, [](const TItem& I) { return !I.Node; });
         const auto Order = DocumentOrder(C.Document);
         std::stable_sort(Current.begin(), Current.end(), [&Order](const TItem& A, const TItem& B) {
             return Order.at(A.Node) < Order.at(B.Node);
