@@ -226,6 +226,20 @@ const TXmlNode* ElementAt(const TXmlNode& ATree, const TPoint& APoint) {
     return Found;
 }
 
+// Keys go to the current window's focus widget (the protocol's active
+// element), whether or not the window is in front.
+std::string FocusOf(TSession& S) {
+    const std::unique_ptr<TXmlNode> Tree = S.WindowTree();
+    std::string Ref;
+    ForEachNode(*Tree, [&Ref](const TXmlNode& N) {
+        if (Ref.empty() && N.Parent && N.Flag("focused"))
+            Ref = N.Ref;
+    });
+    if (Ref.empty())
+        throw EWebDriverError(NotInteractable, "No element of the window has the focus to take the keys");
+    return Ref;
+}
+
 void Perform(TSession& S, const TGesture& G) {
     switch (G.Kind) {
     case gkClick: {
@@ -258,17 +272,11 @@ void Perform(TSession& S, const TGesture& G) {
         S.Link.Call("POST", "/mouse", {{"x", std::to_string(G.At.X)}, {"y", std::to_string(G.At.Y)}});
         break;
     case gkKey:
-        S.Link.Call("POST", "/key", {{"keys", G.Value}});
+        S.Link.Call("POST", "/key", {{"ref", FocusOf(S)}, {"keys", G.Value}});
         break;
-    case gkText: {
-        // Typed text goes to the element with the focus.
-        const TJson Focus = S.Link.Call("GET", "/focus");
-        const std::string Path = Focus.value("focusedControlPath", "");
-        if (Path.empty())
-            throw EWebDriverError(NotInteractable, "No element has the focus to type into");
-        S.Link.Call("POST", "/key", {{"name", Path}, {"text", G.Value}});
+    case gkText:
+        S.Link.Call("POST", "/key", {{"ref", FocusOf(S)}, {"text", G.Value}});
         break;
-    }
     }
 }
 

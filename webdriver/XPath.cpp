@@ -258,6 +258,22 @@ struct TBinary : TExpr {
     }
 };
 
+// The items every predicate keeps in turn: a number keeps the item at that
+// position, anything else the items for which it is true.
+std::vector<TItem> Filtered(std::vector<TItem> AItems, const std::vector<TExprPtr>& APredicates,
+                            const TXmlNode* ADocument) {
+    for (const TExprPtr& Predicate : APredicates) {
+        std::vector<TItem> Kept;
+        for (std::size_t I = 0; I < AItems.size(); ++I) {
+            const TValue V = Predicate->Eval(TContext{AItems[I], I + 1, AItems.size(), ADocument});
+            if (V.Kind == TValue::vkNumber ? V.Number == double(I + 1) : BoolOf(V))
+                Kept.push_back(AItems[I]);
+        }
+        AItems = std::move(Kept);
+    }
+    return AItems;
+}
+
 enum TAxis {
     axChild,
     axDescendant,
@@ -397,15 +413,7 @@ struct TPath : TExpr {
                         if (Matches(Step, I))
                             Items.push_back(I);
                 }
-                for (const TExprPtr& Predicate : Step.Predicates) {
-                    std::vector<TItem> Kept;
-                    for (std::size_t I = 0; I < Items.size(); ++I) {
-                        const TValue V = Predicate->Eval(TContext{Items[I], I + 1, Items.size(), C.Document});
-                        if (V.Kind == TValue::vkNumber ? V.Number == double(I + 1) : BoolOf(V))
-                            Kept.push_back(Items[I]);
-                    }
-                    Items = std::move(Kept);
-                }
+                Items = Filtered(std::move(Items), Step.Predicates, C.Document);
                 for (const TItem& I : Items)
                     if (Seen.insert(I).second)
                         Next.push_back(I);
@@ -432,15 +440,7 @@ struct TFilter : TExpr {
             return V;
         if (V.Kind != TValue::vkNodes)
             throw EXPathError("XPath: a predicate filters a node set only");
-        for (const TExprPtr& Predicate : Predicates) {
-            std::vector<TItem> Kept;
-            for (std::size_t I = 0; I < V.Nodes.size(); ++I) {
-                const TValue P = Predicate->Eval(TContext{V.Nodes[I], I + 1, V.Nodes.size(), C.Document});
-                if (P.Kind == TValue::vkNumber ? P.Number == double(I + 1) : BoolOf(P))
-                    Kept.push_back(V.Nodes[I]);
-            }
-            V.Nodes = std::move(Kept);
-        }
+        V.Nodes = Filtered(std::move(V.Nodes), Predicates, C.Document);
         return V;
     }
 };

@@ -67,8 +67,12 @@ std::unique_ptr<TXmlNode> NodeOf(const nlohmann::json& AElement) {
     A.emplace_back("text", Text);
     if (Value.is_string())
         A.emplace_back("value", Value.get<std::string>());
-    for (const char* Flag : {"enabled", "visible", "checked", "selected", "readonly", "focused"})
+    for (const char* Flag : {"enabled", "visible", "checked", "selected", "readonly"})
         A.emplace_back(Flag, AElement.value(Flag, false) ? "true" : "false");
+    // The window's focus widget, as a page's active element is its
+    // document's whether or not the window is in front.
+    A.emplace_back("focused",
+                   AElement.value("windowFocus", AElement.value("focused", false)) ? "true" : "false");
     A.emplace_back("path", StringOf(AElement.value("path", nlohmann::json())));
     A.emplace_back("ref", Node->Ref);
     const nlohmann::json Bounds = AElement.value("bounds", nlohmann::json::object());

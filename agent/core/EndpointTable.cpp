@@ -415,8 +415,8 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"depth", ptInteger, ndOptional, "Levels below the first line, none for every level"},
       {"max", ptInteger, ndOptional, "Upper limit of characters, 16000 when omitted"},
       {"format", ptString, ndOptional, "text (the default), or elements: every element as a JSON object with its"
-        " level, role, name, value, ref, class, object name, path, states and screen bounds, pages not in"
-        " front included and no limit of characters"}},
+        " level, role, name, value, ref, class, object name, path, states, the window's focus widget and screen"
+        " bounds, pages not in front included and no limit of characters"}},
      {},
      {{"snapshot"}}},
     {"/find",

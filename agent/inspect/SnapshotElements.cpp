@@ -62,6 +62,11 @@ void WriteSnapshotElement(TJsonWriter& AWriter, const TSnapshotItem& AItem) {
         AWriter.Key(Key);
         AWriter.Bool(On);
     }
+    // The window's own focus widget, whether or not the window is active:
+    // where keys for the window go.
+    AWriter.Key("windowFocus");
+    AWriter.Bool(AItem.Element.Widget && AItem.Element.Child < 0 &&
+                 AItem.Element.Widget->window()->focusWidget() == AItem.Element.Widget);
     const QRect Bounds = ScreenRect(AItem.Element);
     AWriter.Key("bounds");
     AWriter.BeginObject();

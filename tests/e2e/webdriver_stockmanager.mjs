@@ -18,11 +18,21 @@ try {
   assert.equal(capabilities.get("dorvik:program"), stockManager["dorvik:program"]);
   assert.match(await driver.getTitle(), /Stock Manager/);
 
-  // btnNew by id appends a row to the grid.
   const grid = await driver.findElement(By.id("grdArticles"));
+  // Two clicks on a cell within the double-click time are a double click:
+  // the grid opens its editor there; Escape closes it again.
+  const { width, height } = await grid.getRect();
+  const firstCell = { origin: grid, x: -Math.floor(width / 2) + 45, y: -Math.floor(height / 2) + 33 };
+  assert.equal((await grid.findElements(By.tagName("textbox"))).length, 0);
+  await driver.actions().move(firstCell).press().release().pause(100).press().release().perform();
+  await driver.wait(async () => (await grid.findElements(By.tagName("textbox"))).length === 1, 10000, "the cell's editor");
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await driver.wait(async () => (await grid.findElements(By.tagName("textbox"))).length === 0, 10000, "the editor closed");
+
+  // btnNew by id appends a row to the grid.
   const rowsBefore = (await grid.getText()).split("\n");
   await driver.findElement(By.id("btnNew")).click();
-  await driver.wait(async () => (await grid.getText()).split("\n").length === rowsBefore.length + 1, 10000);
+  await driver.wait(async () => (await grid.getText()).split("\n").length === rowsBefore.length + 1, 10000, "the new row");
   const newRow = (await grid.getText()).split("\n").at(-1);
   assert.match(newRow, /New article/, newRow);
 

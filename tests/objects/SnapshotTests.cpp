@@ -292,6 +292,7 @@ TEST_F(DemoSnapshot, ElementsAsJsonWithClassPathAndBounds) {
                                     {"height", Form->btnNew->height()}}));
     // An editor's value; a control on a page not in front is listed, not visible.
     Form->edtSearch->setText(QStringLiteral("pan"));
+    Form->edtSearch->setFocus();
     const TJson Again = Get(QStringLiteral("/snapshot?filter=all&format=elements")).Data()["elements"];
     bool SawSearch = false, SawApply = false;
     for (const TJson& E : Again) {
@@ -299,6 +300,9 @@ TEST_F(DemoSnapshot, ElementsAsJsonWithClassPathAndBounds) {
             SawSearch = true;
             EXPECT_EQ(E["value"], "pan");
             EXPECT_EQ(E["role"], "textbox");
+            EXPECT_EQ(E["windowFocus"], true);
+        } else {
+            EXPECT_EQ(E["windowFocus"], false) << E.dump();
         }
         if (E["objectName"] == "btnApply") {
             SawApply = true;
