@@ -45,7 +45,7 @@ TJson Checked(const TAgentAnswer& AAnswer) {
 
 // The agent's own calls: find the button by what a person reads, click it
 // by its ref.
-void DirectFindAndClick(benchmark::State& AState) {
+void DirectFindAndClick(benchmark::State& AState) try {
     const TProgram Program(StockManager());
     TAgentLink Agent(Program.Host(), Program.Port(), Program.Token());
     for (auto _ : AState) {
@@ -56,10 +56,12 @@ void DirectFindAndClick(benchmark::State& AState) {
         const std::string Ref = Line.substr(At + 5, Line.find(']', At) - At - 5);
         Agent.Call("POST", "/click", {{"ref", Ref}, {"async", "true"}});
     }
+} catch (const std::exception& E) {
+    AState.SkipWithError(E.what());
 }
 
 // The protocol's calls through the driver: find element by id, click it.
-void DriverFindAndClick(benchmark::State& AState) {
+void DriverFindAndClick(benchmark::State& AState) try {
     const TDriverServer Server("127.0.0.1", 0, "");
     TAgentLink Driver("127.0.0.1", Server.Port(), "");
     const TProgramStart Start = StockManager();
@@ -79,6 +81,8 @@ void DriverFindAndClick(benchmark::State& AState) {
         Checked(Driver.Request("POST", Base + "/element/" + Id + "/click", {}, "{}"));
     }
     Driver.Request("DELETE", Base);
+} catch (const std::exception& E) {
+    AState.SkipWithError(E.what());
 }
 
 BENCHMARK(DirectFindAndClick)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -84,7 +84,8 @@ TAgentAnswer TAgentLink::Exchange(const std::string& AMethod, const std::string&
     }
     http::request<http::string_body> Request(http::string_to_verb(AMethod), ATarget, 11);
     Request.set(http::field::host, FHost + ":" + std::to_string(FPort));
-    Request.set(http::field::authorization, "Bearer " + FToken);
+    if (!FToken.empty())
+        Request.set(http::field::authorization, "Bearer " + FToken);
     Request.set(http::field::user_agent, "dorvik-webdriver");
     if (!ABody.empty())
         Request.set(http::field::content_type, "application/json");

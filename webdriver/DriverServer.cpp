@@ -24,6 +24,10 @@ TDriverServer::TDriverServer(const std::string& ABindAddress, int APort, std::st
         AResponse.ContentText = Answer.Value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         AResponse.CustomHeaders.set("Cache-Control", "no-cache");
     };
+    // The driver has no credentials of its own: an Authorization header (a
+    // Grid's, a client's) is left alone rather than refused.
+    FServer->OnParseAuthentication.Set([](const std::string&, const std::string&, std::string&, std::string&,
+                                          bool& AHandled) { AHandled = true; });
     FServer->OnCommandGet.Set(Handle);
     FServer->OnCommandOther.Set(Handle);
     FServer->SetActive(true);

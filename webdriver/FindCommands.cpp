@@ -37,6 +37,12 @@ std::vector<std::string> Search(TCall& C, const std::string& AFromRef) {
 }
 
 TJson One(TCall& C, const std::string& AFromRef) {
+    // An id alone is looked up by the agent itself: one small request.
+    if (AFromRef.empty())
+        if (const auto Id = SingleId(C.Member("using", TJson::value_t::string),
+                                     C.Member("value", TJson::value_t::string)))
+            if (const std::unique_ptr<TXmlNode> Node = C.Session->ControlById(*Id))
+                return ElementReference(Node->Ref);
     const std::vector<std::string> Refs = Search(C, AFromRef);
     if (Refs.empty())
         throw EWebDriverError(NoSuchElement, "No element found by " + C.Body["using"].get<std::string>() +

@@ -187,6 +187,19 @@ bool MatchesId(const TXmlNode& ANode, const std::string& AId) {
             Path[Path.size() - AId.size() - 1] == '.' && AId.find('.') != std::string::npos);
 }
 
+std::optional<std::string> SingleId(const std::string& AStrategy, const std::string& AValue) {
+    if (AStrategy == "id")
+        return AValue;
+    if (AStrategy != "css selector")
+        return std::nullopt;
+    const std::vector<TCompound> Chain = ParseCss(AValue);
+    if (Chain.size() != 1 || (!Chain[0].Tag.empty() && Chain[0].Tag != "*") ||
+        Chain[0].Attributes.size() != 1 || Chain[0].Attributes[0].first != "id" ||
+        !Chain[0].Attributes[0].second)
+        return std::nullopt;
+    return Chain[0].Attributes[0].second;
+}
+
 std::vector<const TXmlNode*> Locate(const std::string& AStrategy, const std::string& AValue,
                                     const TXmlNode& ARoot) {
     const auto Equals = [&AValue](const char* AAttribute) {

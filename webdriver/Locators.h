@@ -8,6 +8,7 @@
 
 #include "XmlTree.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace WebDriver {
 // invalid selector for a selector that cannot be read.
 std::vector<const TXmlNode*> Locate(const std::string& AStrategy, const std::string& AValue,
                                     const TXmlNode& ARoot);
+
+// The id a locator asks for alone (id, or a CSS selector *[id="x"] or #x),
+// nothing for any other locator.
+std::optional<std::string> SingleId(const std::string& AStrategy, const std::string& AValue);
 
 // Whether an id names the element: its object name, its path, or the end of
 // its path after a dot.

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "LaunchSettings.h"
+#include "Locators.h"
 
 namespace WebDriver {
 
@@ -19,7 +20,7 @@ nlohmann::json TSession::Windows() {
     return Forms;
 }
 
-std::string TSession::CurrentWindow() {
+std::string TSession::FrontWindow() {
     if (FWindow.empty()) {
         // The form in front when the session starts, else the main form.
         const TJson Data = Link.Call("GET", "/snapshot", {{"depth", "0"}, {"format", "elements"}});
@@ -27,16 +28,27 @@ std::string TSession::CurrentWindow() {
         if (Elements.empty())
             throw EWebDriverError(NoSuchWindow, "The program shows no window");
         FWindow = Elements[0].value("ref", "");
-        return FWindow;
+        FWindowPath = Elements[0].value("path", "");
     }
-    for (const TJson& Form : Windows())
-        if (Form.value("ref", "") == FWindow)
-            return FWindow;
-    throw EWebDriverError(NoSuchWindow, "The window " + FWindow + " is closed");
+    return FWindow;
 }
 
+std::string TSession::CurrentWindow() {
+    const std::string Window = FrontWindow();
+    for (const TJson& Form : Windows())
+        if (Form.value("ref", "") == Window)
+            return Window;
+    throw EWebDriverError(NoSuchWindow, "The window " + Window + " is closed");
+}
+
+void TSession::SetCurrentWindow(const std::string& AHandle, const std::string& APath) {
+    FWindow = AHandle;
+    FWindowPath = APath;
+}
+
+// The window's ref goes stale when it closes: that is no such window here.
 std::unique_ptr<TXmlNode> TSession::WindowTree() {
-    const std::string Window = CurrentWindow();
+    const std::string Window = FrontWindow();
     try {
         auto Tree = BuildTree(
             Link.Call("GET", "/snapshot", {{"form", Window}, {"filter", "all"}, {"format", "elements"}})
@@ -49,6 +61,23 @@ std::unique_ptr<TXmlNode> TSession::WindowTree() {
             throw EWebDriverError(NoSuchWindow, E.what());
         throw;
     }
+}
+
+std::unique_ptr<TXmlNode> TSession::ControlById(const std::string& AId) {
+    if (IsMenuId(AId))
+        return nullptr;
+    const std::string WindowPath = (FrontWindow(), FWindowPath);
+    std::unique_ptr<TXmlNode> Node;
+    try {
+        Node = Element(AId);
+    } catch (const EWebDriverError& E) {
+        if (E.Code() != UnknownError)
+            throw;
+        return nullptr; // the agent knows no control by that name
+    }
+    const std::string Path = Node->Attribute("path").value_or("");
+    const bool InWindow = !WindowPath.empty() && (Path == WindowPath || Path.rfind(WindowPath + ".", 0) == 0);
+    return InWindow && Node->Ref != FWindow && MatchesId(*Node, AId) ? std::move(Node) : nullptr;
 }
 
 std::unique_ptr<TXmlNode> TSession::ElementTree(const std::string& ARef) {

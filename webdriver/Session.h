@@ -36,7 +36,7 @@ public:
     // The current window's handle (a form's ref), checked to be open: no
     // such window when it has closed.
     std::string CurrentWindow();
-    void SetCurrentWindow(const std::string& AHandle) { FWindow = AHandle; }
+    void SetCurrentWindow(const std::string& AHandle, const std::string& APath);
     // The open windows as the agent lists them (level-0 elements).
     nlohmann::json Windows();
     // The XML tree of the current window (document > window > ...).
@@ -48,9 +48,16 @@ public:
     std::unique_ptr<TXmlNode> Element(const std::string& ARef);
     // The current window's bounds on the screen.
     TRect WindowBounds();
+    // The control the agent's own lookup finds by this name or path, in the
+    // current window (one request instead of the window's tree); null when
+    // it finds none there.
+    std::unique_ptr<TXmlNode> ControlById(const std::string& AId);
 
 private:
+    // The current window, chosen on first use when none was switched to.
+    std::string FrontWindow();
     std::string FWindow;
+    std::string FWindowPath;
 };
 
 class TSessions {

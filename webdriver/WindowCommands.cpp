@@ -28,7 +28,7 @@ TJson SwitchTo(TCall& C) {
     const std::string Handle = C.Member("handle", TJson::value_t::string);
     for (const TJson& Form : C.Session->Windows())
         if (Form.value("ref", "") == Handle) {
-            C.Session->SetCurrentWindow(Handle);
+            C.Session->SetCurrentWindow(Handle, Form.value("path", ""));
             C.Session->Link.Call("POST", "/window", {{"ref", Handle}, {"foreground", "true"}});
             return nullptr;
         }

@@ -73,6 +73,23 @@ TEST(Locators, RefuseUnknownStrategiesAndBadSelectors) {
     }
 }
 
+TEST(Locators, SingleIdOfALocator) {
+    const std::tuple<const char*, const char*, std::optional<std::string>> Cases[] = {
+        {"id", "btnNew", "btnNew"},
+        {"css selector", "*[id=\"btnNew\"]", "btnNew"},
+        {"css selector", "#btnNew", "btnNew"},
+        {"css selector", "*[id=\"MainForm\\.btnNew\"]", "MainForm.btnNew"},
+        {"css selector", "button#btnNew", std::nullopt},
+        {"css selector", "#a #b", std::nullopt},
+        {"css selector", "*[id]", std::nullopt},
+        {"css selector", "*[name=\"x\"]", std::nullopt},
+        {"name", "btnNew", std::nullopt},
+        {"xpath", "//*[@objectName='btnNew']", std::nullopt},
+    };
+    for (const auto& [Strategy, Value, Expected] : Cases)
+        EXPECT_EQ(SingleId(Strategy, Value), Expected) << Strategy << " " << Value;
+}
+
 TEST(XmlTree, NestsByLevelAndWritesEscapedXml) {
     const nlohmann::json Elements = nlohmann::json::array({
         Element(0, "window", "A <\"&'> B", "QWidget", "w", "w", "e1"),
