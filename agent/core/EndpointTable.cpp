@@ -413,7 +413,10 @@ constexpr TDorvikEndpointShape Rows[] = {
       {"filter", ptString, ndOptional, "interactive (the default): what a person acts on or reads, and"
         " the containers that head it; all: every visible widget"},
       {"depth", ptInteger, ndOptional, "Levels below the first line, none for every level"},
-      {"max", ptInteger, ndOptional, "Upper limit of characters, 16000 when omitted"}},
+      {"max", ptInteger, ndOptional, "Upper limit of characters, 16000 when omitted"},
+      {"format", ptString, ndOptional, "text (the default), or elements: every element as a JSON object with its"
+        " level, role, name, value, ref, class, object name, path, states, the window's focus widget and screen"
+        " bounds, pages not in front included and no limit of characters"}},
      {},
      {{"snapshot"}}},
     {"/find",

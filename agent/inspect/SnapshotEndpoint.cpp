@@ -7,6 +7,7 @@
 #include "ObjectModel.h"
 #include "QuickItems.h"
 #include "Snapshot.h"
+#include "SnapshotElements.h"
 #include "WholeParam.h"
 
 #include <QQuickWindow>
@@ -24,6 +25,7 @@ struct TSnapshotRequest {
     QString Form;
     QString Root;
     bool All = false;
+    bool Elements = false; // format=elements
     TSnapshotWalk Walk;
     int MaxChars = DefaultMaxChars;
 };
@@ -36,6 +38,12 @@ QString ReadRequest(const TDorvikParams& AParams, TSnapshotRequest& ARequest) {
     if (!Filter.isEmpty() && Filter != u"interactive" && Filter != u"all")
         return QStringLiteral("Unknown filter: ") + Filter + QStringLiteral(" (allowed: interactive, all)");
     ARequest.Walk.Everything = Filter == u"all";
+    const QString Format = AParams.Value(QStringLiteral("format")).trimmed().toLower();
+    if (!Format.isEmpty() && Format != u"text" && Format != u"elements")
+        return QStringLiteral("Unknown format: ") + Format + QStringLiteral(" (allowed: text, elements)");
+    // The elements serve matching by machine, so pages not in front are listed too.
+    ARequest.Elements = Format == u"elements";
+    ARequest.Walk.IntoHiddenPages = ARequest.Elements;
     if (QString Error = ReadWholeParam(AParams, QStringLiteral("depth"), 0, ARequest.Walk.MaxDepth);
         !Error.isEmpty())
         return Error;
@@ -138,6 +146,28 @@ TDorvikResponse SnapshotAnswer(const TLineBudget& ALines, int AMax) {
     return Answer.Response(200);
 }
 
+// The elements below the roots, without a limit of characters.
+TDorvikResponse ElementsAnswer(const QList<TElement>& ARoots, const TSnapshotWalk& AWalk) {
+    TJsonAnswer Answer;
+    TJsonWriter& W = Answer.Data();
+    W.BeginObject();
+    W.Key("elements");
+    W.BeginArray();
+    for (const TElement& Root : ARoots) {
+        const auto Add = [&W](const TSnapshotItem& AItem) {
+            WriteSnapshotElement(W, AItem);
+            return true;
+        };
+        if (Root.Child >= 0)
+            Add(ItemOf(Root, 0));
+        else
+            WalkElements(Root, AWalk, Add);
+    }
+    W.EndArray();
+    W.EndObject();
+    return Answer.Response(200);
+}
+
 } // namespace
 
 TDorvikResponse HandleSnapshot(const QObject* AAgent, const TDorvikParams& AParams) {
@@ -159,6 +189,8 @@ TDorvikResponse HandleSnapshot(const QObject* AAgent, const TDorvikParams& APara
         } else if (QObject* Quick = QuickMainForm(AAgent)) {
             Roots.append(TElement{nullptr, -1, Quick});
         }
+        if (Request.Elements)
+            return ElementsAnswer(Roots, Request.Walk);
         TLineBudget Lines(Request.MaxChars);
         for (const TElement& Root : Roots) {
             const int MaxDepth = Request.Walk.MaxDepth;

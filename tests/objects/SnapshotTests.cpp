@@ -158,6 +158,8 @@ TEST_F(DemoSnapshot, RefRefusals) {
              "Ref e999999 is unknown: refs come from a snapshot (or find) of this run of the program.")},
         {QStringLiteral("/snapshot?filter=some"), 400,
          QStringLiteral("Unknown filter: some (allowed: interactive, all)")},
+        {QStringLiteral("/snapshot?format=xml"), 400,
+         QStringLiteral("Unknown format: xml (allowed: text, elements)")},
         {QStringLiteral("/snapshot?max=0"), 400,
          QStringLiteral("Parameter max must be a whole number from 1 on.")},
         {QStringLiteral("/snapshot?form=frmNowhere"), 404, QStringLiteral("No such form: frmNowhere")},
@@ -256,4 +258,58 @@ TEST_F(DemoSnapshot, FindLooksThroughEveryPageByNameTextOrValue) {
     EXPECT_EQ(Bad.Status, 400);
     EXPECT_NE(Bad.Error().find("no valid regular expression"), std::string::npos);
     EXPECT_EQ(Get(QStringLiteral("/find")).Error(), "Parameter text is required.");
+}
+
+TEST_F(DemoSnapshot, ElementsAsJsonWithClassPathAndBounds) {
+    const TAgentAnswer A = Get(QStringLiteral("/snapshot?filter=all&format=elements"));
+    ASSERT_EQ(A.Status, 200) << qPrintable(A.Text);
+    const TJson Elements = A.Data()["elements"];
+    ASSERT_TRUE(Elements.is_array());
+    const auto Named = [&Elements](const char* AObjectName) {
+        for (const TJson& E : Elements)
+            if (E["objectName"] == AObjectName)
+                return E;
+        return TJson();
+    };
+    // The form first, at level 0; every element with its ref, as the text
+    // snapshot gives the same one.
+    EXPECT_EQ(Elements[0]["level"], 0);
+    EXPECT_EQ(Elements[0]["class"], "TMainForm");
+    const TJson New = Named("btnNew");
+    ASSERT_TRUE(New.is_object());
+    EXPECT_EQ(New["role"], "button");
+    EXPECT_EQ(New["name"], "New");
+    EXPECT_EQ(New["class"], "QPushButton");
+    EXPECT_TRUE(New["value"].is_null());
+    EXPECT_EQ(New["ref"], RefOf(QStringLiteral("- button \"New\"")).toStdString());
+    EXPECT_TRUE(QString::fromStdString(New["path"].get<std::string>()).endsWith(QStringLiteral(".btnNew")));
+    EXPECT_EQ(New["visible"], true);
+    EXPECT_EQ(New["enabled"], true);
+    const QPoint Corner = Form->btnNew->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(New["bounds"], (TJson{{"x", Corner.x()},
+                                    {"y", Corner.y()},
+                                    {"width", Form->btnNew->width()},
+                                    {"height", Form->btnNew->height()}}));
+    // An editor's value; a control on a page not in front is listed, not visible.
+    Form->edtSearch->setText(QStringLiteral("pan"));
+    Form->edtSearch->setFocus();
+    const TJson Again = Get(QStringLiteral("/snapshot?filter=all&format=elements")).Data()["elements"];
+    bool SawSearch = false, SawApply = false;
+    for (const TJson& E : Again) {
+        if (E["objectName"] == "edtSearch") {
+            SawSearch = true;
+            EXPECT_EQ(E["value"], "pan");
+            EXPECT_EQ(E["role"], "textbox");
+            EXPECT_EQ(E["windowFocus"], true);
+        } else {
+            EXPECT_EQ(E["windowFocus"], false) << E.dump();
+        }
+        if (E["objectName"] == "btnApply") {
+            SawApply = true;
+            EXPECT_EQ(E["visible"], false);
+        }
+    }
+    EXPECT_TRUE(SawSearch && SawApply);
+    // The text form is what it was.
+    EXPECT_EQ(Get(QStringLiteral("/snapshot?format=text")).Text, Get(QStringLiteral("/snapshot")).Text);
 }
