@@ -31,3 +31,25 @@ end_process_group() {
     kill -KILL -- "-$group" 2>/dev/null || true
     wait "$group" 2>/dev/null || true
 }
+
+# On the runner's exit: ends the process group in GROUP (its leader's id in
+# PID_FILE), shows the tail of LOG when the run failed, and removes WORK.
+# Usage: end_group_on_exit PID_FILE LOG LABEL
+end_group_on_exit() {
+    END_PID_FILE=$1 END_LOG=$2 END_LABEL=$3
+    trap end_group_and_clean_up EXIT
+    trap 'exit 1' INT TERM
+}
+
+end_group_and_clean_up() {
+    local STATUS=$?
+    if [ -n "${GROUP:-}" ]; then
+        end_process_group "$GROUP" "$END_PID_FILE"
+    fi
+    if [ "$STATUS" -ne 0 ] && [ -s "$END_LOG" ]; then
+        echo "--- $END_LABEL:" >&2
+        tail -n 40 "$END_LOG" >&2
+    fi
+    rm -rf "$WORK"
+    exit "$STATUS"
+}

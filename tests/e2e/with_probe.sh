@@ -26,20 +26,7 @@ skip_unless_installed node npm curl xvfb-run setsid "${PROGRAM[0]}"
 
 WORK=$(mktemp -d)
 GROUP=
-stop_program() {
-    local STATUS=$?
-    if [ -n "$GROUP" ]; then
-        end_process_group "$GROUP" "$WORK/launcher.pid"
-    fi
-    if [ "$STATUS" -ne 0 ] && [ -s "$WORK/program.log" ]; then
-        echo "--- the launcher's and program's output:" >&2
-        tail -n 40 "$WORK/program.log" >&2
-    fi
-    rm -rf "$WORK"
-    exit "$STATUS"
-}
-trap stop_program EXIT
-trap 'exit 1' INT TERM
+end_group_on_exit "$WORK/launcher.pid" "$WORK/program.log" "the launcher's and program's output"
 
 "$HERE/install_clients.sh" "$WORK/npm.log"
 

@@ -18,20 +18,7 @@ skip_unless_installed node npm curl xvfb-run setsid
 
 WORK=$(mktemp -d)
 GROUP=
-stop_driver() {
-    local STATUS=$?
-    if [ -n "$GROUP" ]; then
-        end_process_group "$GROUP" "$WORK/driver.pid"
-    fi
-    if [ "$STATUS" -ne 0 ] && [ -s "$WORK/driver.log" ]; then
-        echo "--- the driver's output:" >&2
-        tail -n 40 "$WORK/driver.log" >&2
-    fi
-    rm -rf "$WORK"
-    exit "$STATUS"
-}
-trap stop_driver EXIT
-trap 'exit 1' INT TERM
+end_group_on_exit "$WORK/driver.pid" "$WORK/driver.log" "the driver's output"
 
 "$HERE/install_clients.sh" "$WORK/npm.log"
 
