@@ -53,3 +53,19 @@ end_group_and_clean_up() {
     rm -rf "$WORK"
     exit "$STATUS"
 }
+
+# Sets PORT from the first line of LOG that says "TEXT http://127.0.0.1:PORT",
+# waiting up to START_SECONDS; ends the run when GROUP ends first or the
+# time is up. Usage: wait_for_port LOG TEXT WHAT
+wait_for_port() {
+    local log=$1 text=$2 what=$3
+    PORT=
+    for _ in $(seq $((START_SECONDS * 4))); do
+        PORT=$(sed -n "s|.*$text http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p" "$log" | head -n 1)
+        [ -n "$PORT" ] && return 0
+        kill -0 "$GROUP" 2>/dev/null || break
+        sleep 0.25
+    done
+    echo "$what did not start within $START_SECONDS s" >&2
+    exit 1
+}

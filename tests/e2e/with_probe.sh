@@ -49,17 +49,7 @@ setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     env "${PRELOAD[@]}" QT_QPA_PLATFORM=xcb "$LAUNCHER" --port 0 --token "$PROBE_TOKEN" ${PROBE_LAUNCH_OPTIONS:-} "${PROGRAM[@]}" >"$PROBE_LOG" 2>&1 &
 GROUP=$!
 
-PORT=
-for _ in $(seq $((START_SECONDS * 4))); do
-    PORT=$(sed -n 's|.*REST service started: http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$PROBE_LOG" | head -n 1)
-    [ -n "$PORT" ] && break
-    kill -0 "$GROUP" 2>/dev/null || break
-    sleep 0.25
-done
-if [ -z "$PORT" ]; then
-    echo "the probe's agent did not start within $START_SECONDS s" >&2
-    exit 1
-fi
+wait_for_port "$PROBE_LOG" "REST service started:" "the probe's agent"
 export PROBE_BASE_URL=http://127.0.0.1:$PORT PROBE_TOKEN
 PROBE_LAUNCHER_PID=$(cat "$WORK/launcher.pid")
 export PROBE_LAUNCHER_PID

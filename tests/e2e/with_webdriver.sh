@@ -37,16 +37,6 @@ setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     env QT_QPA_PLATFORM=xcb "$DRIVER" --port 0 >"$WORK/driver.log" 2>&1 &
 GROUP=$!
 
-PORT=
-for _ in $(seq $((START_SECONDS * 4))); do
-    PORT=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$WORK/driver.log" | head -n 1)
-    [ -n "$PORT" ] && break
-    kill -0 "$GROUP" 2>/dev/null || break
-    sleep 0.25
-done
-if [ -z "$PORT" ]; then
-    echo "the driver did not start within $START_SECONDS s" >&2
-    exit 1
-fi
+wait_for_port "$WORK/driver.log" "listening on" "the driver"
 export WEBDRIVER_URL=http://127.0.0.1:$PORT
 "$@"
