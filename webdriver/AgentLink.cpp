@@ -29,10 +29,14 @@ struct TAgentLink::TConnection {
 namespace {
 
 // Each step runs on the link's own io_context until it completes or its
-// time is up: Beast's time-outs apply to asynchronous operations only.
-void RunStep(TAgentLink::TConnection& AConnection, std::chrono::milliseconds ATimeout) {
+// time is up: Beast's time-outs apply to asynchronous operations only. The
+// time is set before AStart begins the step's operations (Beast refuses a
+// new one while a connect is pending).
+template <class Start>
+void RunStep(TAgentLink::TConnection& AConnection, std::chrono::milliseconds ATimeout, Start&& AStart) {
     AConnection.Context.restart();
     AConnection.Stream.expires_after(ATimeout);
+    AStart();
     AConnection.Context.run();
 }
 
@@ -76,9 +80,10 @@ TAgentAnswer TAgentLink::Exchange(const std::string& AMethod, const std::string&
         tcp::resolver Resolver(Connection->Context);
         const auto Endpoints = Resolver.resolve(FHost, std::to_string(FPort), Error);
         Check(Error, "Name lookup");
-        Connection->Stream.async_connect(
-            Endpoints, [&Error](const beast::error_code& AError, const tcp::endpoint&) { Error = AError; });
-        RunStep(*Connection, std::chrono::milliseconds(5000));
+        RunStep(*Connection, std::chrono::milliseconds(5000), [&] {
+            Connection->Stream.async_connect(Endpoints, [&Error](const beast::error_code& AError,
+                                                                 const tcp::endpoint&) { Error = AError; });
+        });
         Check(Error, "Connecting to the agent");
         FConnection = std::move(Connection);
     }
@@ -93,14 +98,15 @@ TAgentAnswer TAgentLink::Exchange(const std::string& AMethod, const std::string&
     Request.prepare_payload();
     http::response<http::string_body> Response;
     TConnection& C = *FConnection;
-    http::async_write(C.Stream, Request, [&](const beast::error_code& AError, std::size_t) {
-        Error = AError;
-        if (!Error)
-            http::async_read(
-                C.Stream, C.Buffer, Response,
-                [&Error](const beast::error_code& AReadError, std::size_t) { Error = AReadError; });
+    RunStep(C, Timeout, [&] {
+        http::async_write(C.Stream, Request, [&](const beast::error_code& AError, std::size_t) {
+            Error = AError;
+            if (!Error)
+                http::async_read(
+                    C.Stream, C.Buffer, Response,
+                    [&Error](const beast::error_code& AReadError, std::size_t) { Error = AReadError; });
+        });
     });
-    RunStep(C, Timeout);
     if (Error) {
         FConnection.reset();
         // A request that took too long may have been carried out: it is not

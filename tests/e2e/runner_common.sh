@@ -69,3 +69,10 @@ wait_for_port() {
     echo "$what did not start within $START_SECONDS s" >&2
     exit 1
 }
+
+# PROBE_PRELOAD (a sanitizer's runtime) goes before the probe, for the
+# launcher (or driver) and the programs only.
+PRELOAD=()
+if [ -n "${PROBE_PRELOAD:-}" ]; then
+    PRELOAD=("LD_PRELOAD=$PROBE_PRELOAD")
+fi

@@ -38,12 +38,6 @@ export PROBE_LOG=$WORK/program.log
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
 : >"$PROBE_LOG"
-# PROBE_PRELOAD (a sanitizer's runtime) goes before the probe, for the
-# launcher and the program only.
-PRELOAD=()
-if [ -n "${PROBE_PRELOAD:-}" ]; then
-    PRELOAD=("LD_PRELOAD=$PROBE_PRELOAD")
-fi
 setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     bash -c 'echo $$ >"$0"; exec "$@"' "$WORK/launcher.pid" \
     env "${PRELOAD[@]}" QT_QPA_PLATFORM=xcb "$LAUNCHER" --port 0 --token "$PROBE_TOKEN" ${PROBE_LAUNCH_OPTIONS:-} "${PROGRAM[@]}" >"$PROBE_LOG" 2>&1 &

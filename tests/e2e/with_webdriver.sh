@@ -34,7 +34,7 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
 setsid xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     bash -c 'echo $$ >"$0"; exec "$@"' "$WORK/driver.pid" \
-    env QT_QPA_PLATFORM=xcb "$DRIVER" --port 0 >"$WORK/driver.log" 2>&1 &
+    env "${PRELOAD[@]}" QT_QPA_PLATFORM=xcb "$DRIVER" --port 0 >"$WORK/driver.log" 2>&1 &
 GROUP=$!
 
 wait_for_port "$WORK/driver.log" "listening on" "the driver"
